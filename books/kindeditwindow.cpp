@@ -1,0 +1,1 @@
+#include "kindeditwindow.h"
