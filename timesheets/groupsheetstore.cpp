@@ -7,18 +7,6 @@
 using namespace Qt::StringLiterals;
 
 namespace kordel {
-namespace {
-
-QString daySums()
-{
-    QStringList items;
-    for (int day = 1; day <= 31; ++day)
-        items << u"\tsum(h. d%1)\tas\td%1,\n"_s.arg(day);
-    return items.join(QString());
-}
-
-} // namespace
-
 GroupSheetStore::GroupSheetStore(DataModule &dataModule)
     : m_household(std::make_unique<Dataset>(dataModule.connectionName(), u"H_Tabel_7777"_s, sheetSql(7777))),
       m_average(std::make_unique<Dataset>(dataModule.connectionName(), u"H_Tabel_7778"_s, sheetSql(7778))),
@@ -56,7 +44,7 @@ QString GroupSheetStore::sheetSql(int kind)
            "select distinct Trim(i.s_caption) as s_nom, Trim(p.s_caption) as fio, h.id_nom, \n"
            "case when h.i_night=0 then 'дн.' else 'ноч.' end as s_night, h.i_night,\n"
            "f.i_time, f.f_price, coalesce(a.average_price, 0) as average_price, g.f_price_nom,\n"_s +
-           daySums() +
+           hoursDaySums() + u",\n"_s +
            u"p.id, h.i_type\n"
            "from  cmn_contractor.person p join accounts_dep.h_tabel h on h.w_id=p.id "
            "join cmn_classifier.item i on h.id_nom=i.id\n"

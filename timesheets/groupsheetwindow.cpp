@@ -20,7 +20,7 @@ using namespace Qt::StringLiterals;
 namespace kordel {
 namespace {
 
-constexpr int leadingColumns = 3;
+constexpr int groupLeadingColumns = 3;
 constexpr int priceColumn = 34;
 
 QList<GridColumn> groupSheetColumns()
@@ -69,7 +69,7 @@ GroupSheetWindow::GroupSheetWindow(DataModule &dataModule, QWidget *parent)
     // Weekend days red; days past the month's end in the background colour
     // with silver titles.
     auto dayColour = [this](int column, bool title) -> QVariant {
-        const int day = column - leadingColumns + 1;
+        const int day = column - groupLeadingColumns + 1;
         if (!m_marked.first.isValid() || day < 1 || day > 31)
             return {};
         if (m_marked.isPastEnd(day))
@@ -79,7 +79,7 @@ GroupSheetWindow::GroupSheetWindow(DataModule &dataModule, QWidget *parent)
     m_grid->datasetModel()->setStyler([dayColour](const Dataset &, int, const GridColumn &column, int role) {
         if (role != Qt::ForegroundRole || !column.field.startsWith(u'd'))
             return QVariant();
-        return dayColour(leadingColumns + QStringView(column.field).mid(1).toInt() - 1, false);
+        return dayColour(groupLeadingColumns + QStringView(column.field).mid(1).toInt() - 1, false);
     });
     m_grid->datasetModel()->setHeaderStyler([dayColour](int section, int role) {
         return role == Qt::ForegroundRole ? dayColour(section, true) : QVariant();

@@ -46,4 +46,12 @@ QList<int> fixedYears(const QDate &today)
     return years;
 }
 
+QString hoursDaySums()
+{
+    QStringList items;
+    for (int day = 1; day <= 31; ++day)
+        items << u"\tsum(h. d%1)\tas\td%1"_s.arg(day);
+    return items.join(u",\n"_s);
+}
+
 } // namespace kordel

@@ -45,4 +45,8 @@ QStringList monthNames();
 // list never runs out.
 QList<int> fixedYears(const QDate &today = QDate::currentDate());
 
+// The month's 31 day sums of the hours rows h, "sum(h. dN) as dN", one a
+// line, separated by commas, for the statements that group those rows.
+QString hoursDaySums();
+
 } // namespace kordel

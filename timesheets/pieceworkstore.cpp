@@ -42,15 +42,6 @@ QString sheetName(PieceworkMode mode)
     return {};
 }
 
-// The 31 day sums of the grouped hours rows, one a line.
-QString daySums()
-{
-    QStringList items;
-    for (int day = 1; day <= 31; ++day)
-        items << u"\tsum(h. d%1)\tas\td%1"_s.arg(day);
-    return items.join(u",\n"_s) + u'\n';
-}
-
 // The day cells d1..dN, for N the days of the month.
 QString dayColumns(int days, const QString &prefix = {})
 {
@@ -94,7 +85,7 @@ QString householdSheetSql(const QString &kinds, const QString &rowKinds)
            "s_night, "
            "h.i_night,\n"
            "f.i_time, f.f_price, coalesce(f.average_price, 0) as average_price,\n"_s +
-           daySums() +
+           hoursDaySums() + u"\n"_s +
            u"from  cmn_contractor.person p join accounts_dep.h_tabel h on h.w_id=p.id\n"
            "left join f on f.id_p=p.id and f.i_night=h.i_night\n"
            "where h.year=:i_year and h.month=:i_month and "_s +
@@ -142,7 +133,7 @@ QString PieceworkStore::sheetSql(PieceworkMode mode)
                u")\n"
                "select p.s_caption fio, p.id,h.i_type, s.i_time, s.f_price, "
                "coalesce(s.average_price, 0) as average_price,\n"_s +
-               daySums() +
+               hoursDaySums() + u"\n"_s +
                u"from  cmn_contractor.person p join accounts_dep.h_tabel h on h.w_id=p.id\n"
                "left join s on s.w_id=p.id\n"
                "where h.year=:i_year and h.month=:i_month and i_type=0\n"
@@ -156,7 +147,7 @@ QString PieceworkStore::sheetSql(PieceworkMode mode)
                "select p.s_caption fio, p.id,\n"
                "coalesce(s.i_time,0)+coalesce(f.i_time,0) i_time,\n"
                "coalesce(s.f_price,0)+coalesce(f.f_price,0) f_price,\n"_s +
-               daySums() +
+               hoursDaySums() + u"\n"_s +
                u"from  cmn_contractor.person p join accounts_dep.h_tabel h on h.w_id=p.id\n"
                "left join s on s.w_id=p.id left join f on f.id_p=p.id\n"
                "where h.year=:i_year and h.month=:i_month\n"

@@ -22,11 +22,11 @@ using namespace Qt::StringLiterals;
 namespace kordel {
 namespace {
 
-constexpr int leadingColumns = 2;
+constexpr int pieceworkLeadingColumns = 2;
 constexpr int nightColumn = 1;
 constexpr int rateColumn = 35;
 
-QList<GridColumn> sheetColumns()
+QList<GridColumn> pieceworkColumns()
 {
     const Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter;
     QList<GridColumn> columns{{u"fio"_s, u"Фамилия И. О."_s}, {u"s_night"_s, u" "_s}};
@@ -80,15 +80,15 @@ PieceworkWindow::PieceworkWindow(DataModule &dataModule, QWidget *parent)
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint);
 
-    m_grid = new DataGrid(sheetColumns(), this);
+    m_grid = new DataGrid(pieceworkColumns(), this);
     m_grid->setObjectName(u"DBGrid"_s);
-    m_days = std::make_unique<DayColumns>(m_grid, leadingColumns, DayMarking::Piecework);
+    m_days = std::make_unique<DayColumns>(m_grid, pieceworkLeadingColumns, DayMarking::Piecework);
     m_grid->datasetModel()->setStyler(
         [this](const Dataset &, int, const GridColumn &column, int role) -> QVariant {
             if (role != Qt::ForegroundRole || !column.field.startsWith(u'd'))
                 return {};
             const int day = QStringView(column.field).mid(1).toInt();
-            return day > 0 ? m_days->cellForeground(leadingColumns + day - 1) : QVariant();
+            return day > 0 ? m_days->cellForeground(pieceworkLeadingColumns + day - 1) : QVariant();
         });
 
     m_month = makeMonthChooser(this);
