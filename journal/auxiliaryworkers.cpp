@@ -2,8 +2,9 @@
 
 #include "core/datamodule.h"
 #include "db/command.h"
-#include "db/transaction.h"
 #include "journal/entrystore.h"
+
+#include <QStringList>
 
 using namespace Qt::StringLiterals;
 
@@ -48,31 +49,28 @@ void AuxiliaryWorkers::removeListed(int scratchId)
 
 int AuxiliaryWorkers::save(const Entry &entry, const QList<int> &scratchIds)
 {
-    // Each scratch row is taken out and paid in one statement, so a row that
+    // The listed rows are taken out and paid in one statement, so a row that
     // another client working on the same entry has already paid or removed
-    // is not paid twice.
+    // is not paid twice, and either all are paid or none.
+    QStringList ids;
+    ids.reserve(scratchIds.size());
+    for (const int id : scratchIds)
+        ids << QString::number(id);
     Command pay(
         m_data.connectionName(), u"SmenaIU"_s,
-        u"with moved as (delete from accounts_dep.person_temp where id=:pt "
-        "returning id_person, f_count, f_time) "
+        u"with moved as (delete from accounts_dep.person_temp where id = any(:pt::integer[]) "
+        "returning id, id_person, f_count, f_time) "
         "insert into accounts_dep.SMENA(w_id, i_id, o_id, cena, kol_vo, brak, data, smena, color, time, "
         "vvod, ok, prize, id_doc, id_doc_item, f_gds_qty_use, id_gds_use, id_cons_use) "
         "select id_person, :i, :o, f_time*f_count, 1, 0, :d::date, :s, :c, f_time, now(), 'no', 0, "
-        "0, 0, 0, 0, 0 from moved"_s);
+        "0, 0, 0, 0, 0 from moved order by id"_s);
+    pay.setParam(u"pt"_s, QString(u'{' + ids.join(u',') + u'}'));
     pay.setParam(u"i"_s, entry.product);
     pay.setParam(u"o"_s, EntryStore::kAuxiliaryOperation);
     pay.setParam(u"d"_s, entry.date);
     pay.setParam(u"s"_s, entry.shift);
     pay.setParam(u"c"_s, entry.colour);
-
-    Transaction transaction(m_data.connectionName());
-    int written = 0;
-    for (const int id : scratchIds) {
-        pay.setParam(u"pt"_s, id);
-        written += pay.execute();
-    }
-    transaction.commit();
-    return written;
+    return pay.execute();
 }
 
 void AuxiliaryWorkers::discard(int rowId)
