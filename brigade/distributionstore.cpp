@@ -123,6 +123,11 @@ void DistributionStore::clearRows(int paidWorker)
     m_delete.run(u"DELETE FROM accounts_dep.painting_temp WHERE id_p=:p::numeric"_s, {{u"p"_s, paidWorker}});
 }
 
+QString DistributionStore::listTakenMessage()
+{
+    return u"Список распределения этого работника уже заполняется на другом рабочем месте. Выберите его позже."_s;
+}
+
 bool DistributionStore::take(int paidWorker)
 {
     if (paidWorker != m_paidWorker) {
@@ -192,34 +197,61 @@ std::optional<DistributionStore::Totals> DistributionStore::currentTotals() cons
     return Totals{m_totals.decimal(u"f_count"_s), m_totals.decimal(u"f_time"_s)};
 }
 
-int DistributionStore::save(Distribution kind, const Decimal &pay, int hoursWorked, const QDate &date,
-                            int shift)
+// After a lost connection the server has let the lock go: it is taken again
+// when no other workstation has it.
+bool DistributionStore::holdsList()
 {
+    const qint64 key = lockKey(m_paidWorker);
+    const bool held = sql::scalar(m_data.connectionName(),
+                                  u"select exists(select from pg_locks where locktype = 'advisory' "
+                                  "and pid = pg_backend_pid() and granted and objsubid = 1 "
+                                  "and classid::bigint = :high and objid::bigint = :low)"_s,
+                                  {{u"high"_s, key >> 32}, {u"low"_s, key & 0xffffffff}})
+                          .toBool();
+    return held ||
+           sql::scalar(m_data.connectionName(), u"select pg_try_advisory_lock(:k::bigint)"_s, {{u"k"_s, key}})
+               .toBool();
+}
+
+Check DistributionStore::save(Distribution kind, const Decimal &pay, int hoursWorked, const QDate &date,
+                              int shift, const Totals &paidFrom)
+{
+    if (!holdsList()) {
+        // The list is the other workstation's now: leave it alone.
+        m_paidWorker = 0;
+        m_list.close();
+        m_totals.close();
+        return Check::refused(listTakenMessage());
+    }
     const int code = distribution::code(kind);
     Transaction transaction(m_data.connectionName());
-    const int id =
-        m_write
-            .runReturning(
-                u"insert into accounts_dep.SMENA(w_id, i_id, o_id, cena, kol_vo, brak, data, smena, color, "
-                u"time, "
-                "vvod,ok, prize, id_doc, id_doc_item, f_gds_qty_use, id_gds_use, id_cons_use) values(:w, "
-                ":code, "
-                ":code, :cena::numeric, 1, 0, :d::date, :s, :code, :t, :vvod::date, 'no', 0, 0, 0, 0, 0, 0) "
-                "returning id"_s,
+    const bool unchanged = sql::scalar(m_data.connectionName(),
+                                       u"select coalesce(sum(f_count*f_time)::t_money, 0) = :money::numeric "
+                                       "and coalesce(sum(f_time)::t_money, 0) = :hours::numeric "
+                                       "from accounts_dep.painting_temp where id_p = :p::numeric"_s,
+                                       {{u"money"_s, paidFrom.money.toString()},
+                                        {u"hours"_s, paidFrom.hours.toString()},
+                                        {u"p"_s, m_paidWorker}})
+                               .toBool();
+    if (!unchanged)
+        return Check::refused(u"Список распределения изменился. Проверьте его и сохраните снова."_s);
+    m_write.run(u"insert into accounts_dep.SMENA(w_id, i_id, o_id, cena, kol_vo, brak, data, smena, color, "
+                "time, vvod, ok, prize, id_doc, id_doc_item, f_gds_qty_use, id_gds_use, id_cons_use) "
+                "values(:w, :code, :code, :cena::numeric, 1, 0, :d::date, :s, :code, :t, :vvod::date, 'no', "
+                "0, 0, 0, 0, 0, 0)"_s,
                 {{u"w"_s, m_paidWorker},
                  {u"code"_s, code},
                  {u"cena"_s, pay.toString()},
                  {u"d"_s, date},
                  {u"s"_s, shift},
                  {u"t"_s, hoursWorked},
-                 {u"vvod"_s, QDate::currentDate()}})
-            .toInt();
+                 {u"vvod"_s, QDate::currentDate()}});
     // Only the hanging worker's hours count in the timesheet.
     if (kind == Distribution::Hanging)
         m_upkeep.shiftHours(m_paidWorker, shift, date, HoursUpkeep::Mode::Upsert);
     clearRows(m_paidWorker);
     transaction.commit();
-    return id;
+    return Check::passed();
 }
 
 } // namespace kordel

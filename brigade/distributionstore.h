@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/outcome.h"
 #include "db/command.h"
 #include "db/dataset.h"
 #include "db/decimal.h"
@@ -69,6 +70,8 @@ public:
     // it.  Rows left over from earlier are cleared; the list held before
     // (another worker's) is cleared and let go.  Throws DbError.
     bool take(int paidWorker);
+    // What the user is told when another workstation holds the list.
+    static QString listTakenMessage();
     // Clears the held list and lets it go; nothing when none is held.
     void release();
     int paidWorker() const { return m_paidWorker; }
@@ -89,11 +92,19 @@ public:
     // One journal row for the paid worker: product, operation and colour the
     // kind's code, price the pay, quantity 1, the hours worked; for hanging
     // also the worker's hours of the day.  The list is cleared in the same
-    // transaction.  Throws DbError.
-    int save(Distribution kind, const Decimal &pay, int hoursWorked, const QDate &date, int shift);
+    // transaction.
+    //
+    // Refused, with nothing written, when the list is no longer the one the
+    // pay was computed from (`paidFrom`): a lost connection lets the lock
+    // go, and another workstation may have taken the worker since.  When it
+    // still holds him, this workstation lets him go (paidWorker() is 0).
+    // Throws DbError.
+    Check save(Distribution kind, const Decimal &pay, int hoursWorked, const QDate &date, int shift,
+               const Totals &paidFrom);
 
 private:
     void clearRows(int paidWorker);
+    bool holdsList();
     static qint64 lockKey(int paidWorker);
 
     DataModule &m_data;

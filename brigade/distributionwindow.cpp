@@ -43,8 +43,6 @@ QLabel *label(const QString &name, const QString &caption, QWidget *parent)
     return l;
 }
 
-const QString kListTaken =
-    u"Список распределения этого работника уже заполняется на другом рабочем месте. Выберите его позже."_s;
 const QString kHoursWorkedRequired = u"Нужно указать отработанное время!"_s;
 
 } // namespace
@@ -181,7 +179,7 @@ void DistributionWindow::pickPaidWorker()
         return;
     guarded(this, [&] {
         if (!m_store.take(candidate)) {
-            messages::error(this, kListTaken);
+            messages::error(this, DistributionStore::listTakenMessage());
             return;
         }
         if (pick)
@@ -287,11 +285,23 @@ void DistributionWindow::save()
         messages::error(this, kNoHoursToDivide);
         return;
     }
-    const bool saved = guarded(this, [&] {
-        m_store.save(m_kind, pay->pay, worked.toInt(), m_journal.journalDate(), m_journal.currentShift());
-    });
-    if (!saved)
+    Check saved = Check::refused(QString());
+    if (!guarded(this, [&] {
+            saved = m_store.save(m_kind, pay->pay, worked.toInt(), m_journal.journalDate(),
+                                 m_journal.currentShift(), *totals);
+        }))
         return;
+    if (saved.isRefused()) {
+        messages::error(this, saved.message());
+        if (m_store.paidWorker() == 0) {
+            m_worker->clear();
+            setPickButtonsEnabled(false);
+        } else {
+            guarded(this, [this] { m_store.reopen(); });
+        }
+        recompute();
+        return;
+    }
     if (m_kind == Distribution::Hanging) {
         for (int shift = 1; shift <= 3; ++shift)
             m_data.hoursSheet(shift).close();

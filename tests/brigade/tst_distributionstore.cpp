@@ -213,7 +213,7 @@ private Q_SLOTS:
         DistributionStore store(m_db.data());
         QVERIFY(store.take(paid));
         store.add({m_reference, 0, dec(u"100"_s), dec(u"10"_s)});
-        store.save(kind, dec(u"560.5"_s), 8, kDay, 2);
+        QVERIFY(store.save(kind, dec(u"560.5"_s), 8, kDay, 2, {dec(u"1000"_s), dec(u"10"_s)}).isPassed());
 
         QCOMPARE(
             m_db.scalar(
@@ -241,12 +241,62 @@ private Q_SLOTS:
                   "'begin raise exception ''timesheet closed''; end'"_s);
         m_db.exec(u"create trigger refuse before update or insert on accounts_dep.h_tabel "
                   "for each row execute function public.refuse_hours()"_s);
-        QVERIFY_THROWS_EXCEPTION(DbError, store.save(Distribution::Hanging, dec(u"40"_s), 1, kDay, 1));
+        QVERIFY_THROWS_EXCEPTION(DbError, store.save(Distribution::Hanging, dec(u"40"_s), 1, kDay, 1,
+                                                     {dec(u"1000"_s), dec(u"10"_s)}));
         m_db.exec(u"drop trigger refuse on accounts_dep.h_tabel"_s);
         QCOMPARE(m_db.count(u"accounts_dep.smena where w_id=:w"_s, {{u"w"_s, paid}}), 0);
         QCOMPARE(rows(paid), 1);
         store.release();
         QCOMPARE(rows(paid), 0);
+    }
+
+    // A lost connection lets the list's lock go.  "Сохранить" then pays only
+    // from the list the pay was computed from: it takes the worker again
+    // when free, and refuses when another workstation holds him or has
+    // changed his list meanwhile.
+    void saveAfterTheLockWasLost_data()
+    {
+        QTest::addColumn<QString>("meanwhile");
+        QTest::addColumn<bool>("paid");
+        QTest::addColumn<int>("listRows"); // left in the paid worker's list
+        QTest::addColumn<bool>("stillHeld");
+        QTest::newRow("nobody else") << u"nothing"_s << true << 0 << true;
+        QTest::newRow("held elsewhere") << u"held"_s << false << 1 << false;
+        QTest::newRow("changed elsewhere") << u"changed"_s << false << 0 << true;
+    }
+    void saveAfterTheLockWasLost()
+    {
+        QFETCH(QString, meanwhile);
+        QFETCH(bool, paid);
+        QFETCH(int, listRows);
+        QFETCH(bool, stillHeld);
+        const int worker = m_db.addWorker(u"Прерванный П.П."_s);
+        DistributionStore store(m_db.data());
+        QVERIFY(store.take(worker));
+        store.add({m_reference, 0, dec(u"100"_s), dec(u"10"_s)});
+        store.reopen();
+        const DistributionStore::Totals shown = *store.currentTotals();
+        // What the server does when the connection ends.
+        sql::exec(m_db.data().connectionName(), u"select pg_advisory_unlock_all()"_s);
+
+        DataModule other(nullptr, u"second"_s);
+        other.connectTo(connectionString(m_db.name(), test::TestDatabase::host()));
+        DistributionStore elsewhere(other);
+        if (meanwhile != u"nothing"_s) {
+            QVERIFY(elsewhere.take(worker));
+            elsewhere.add({m_reference, 0, dec(u"50"_s), dec(u"2"_s)});
+            if (meanwhile == u"changed"_s)
+                elsewhere.release();
+        }
+
+        const Check saved = store.save(Distribution::Brigade, dec(u"700"_s), 10, kDay, 1, shown);
+        QCOMPARE(saved.isPassed(), paid);
+        QCOMPARE(m_db.count(u"accounts_dep.smena where w_id=:w"_s, {{u"w"_s, worker}}), paid ? 1 : 0);
+        QCOMPARE(rows(worker), listRows);
+        QCOMPARE(store.paidWorker(), stillHeld ? worker : 0);
+        QCOMPARE(elsewhere.take(worker), !stillHeld);
+        elsewhere.release();
+        store.release();
     }
 
 private:
