@@ -3,6 +3,7 @@
 // opening Form19; the printed hours timesheet; the workbook export against
 // libxlsxwriter writing the same cells directly.
 
+#include "../tests/timesheets/stepwiserebuild.h"
 #include "bench/benchsupport.h"
 #include "core/datamodule.h"
 #include "db/command.h"
@@ -24,12 +25,10 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSqlDatabase>
-#include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <algorithm>
-#include <array>
 #include <cstdio>
 #include <memory>
 #include <xlsxwriter.h>
@@ -42,54 +41,6 @@ namespace {
 void say(const QString &text)
 {
     QTextStream(stdout) << text << Qt::endl;
-}
-
-// The month recomputed one worker, shift and day at a time through the
-// client's connection: for each day the day's hours per shift and worker,
-// then a count and an update or insert each, without a transaction.
-void rebuildRowByRow(const QString &connection, const MonthPeriod &p)
-{
-    const Params month{{u"m"_s, p.month}, {u"y"_s, p.year}};
-    sql::exec(connection, u"delete from accounts_dep.h_tabel where smena>0 and month=:m and year=:y"_s,
-              month);
-    for (int day = 1; day <= p.days(); ++day) {
-        const QString column = u"d"_s + QString::number(day);
-        QSqlQuery dt(QSqlDatabase::database(connection));
-        dt.setForwardOnly(true);
-        dt.prepare(u"select smena, w_id, sum(time) as tim from accounts_dep.smena where data=:data "
-                   "group by smena, w_id"_s);
-        dt.bindValue(u":data"_s, p.first.addDays(day - 1));
-        if (!dt.exec())
-            throw DbError::fromSql(dt.lastError(), dt.lastQuery());
-        QList<std::array<QVariant, 3>> rows;
-        while (dt.next())
-            rows.append({dt.value(0), dt.value(1), dt.value(2)});
-        sql::exec(connection,
-                  u"update accounts_dep.h_tabel set "_s + column +
-                      u"=NULL where i_type=0 and i_night=0 and month=:m and year=:y and id_nom=0"_s,
-                  month);
-        for (const auto &row : rows) {
-            Params key = month;
-            key.insert(u"s"_s, row[0].toInt());
-            key.insert(u"w"_s, row[1].toInt());
-            key.insert(u"t"_s, row[2].isNull() ? sql::nullInt() : QVariant(row[2].toInt()));
-            const int count = sql::scalar(connection,
-                                          u"select count(w_id) as cnt from accounts_dep.h_tabel h_tabel "
-                                          "where w_id=:w and smena=:s and month=:m and year=:y"_s,
-                                          key)
-                                  .toInt();
-            if (count != 0)
-                sql::exec(connection,
-                          u"update accounts_dep.h_tabel set "_s + column +
-                              u"=:t::integer where w_id=:w and smena=:s and month=:m and year=:y"_s,
-                          key);
-            else
-                sql::exec(connection,
-                          u"insert into accounts_dep.h_tabel(smena, w_id, month, year, "_s + column +
-                              u") values(:s, :w, :m, :y, :t::integer)"_s,
-                          key);
-        }
-    }
 }
 
 // The month's shift rows without their ids, in a fixed order.
@@ -209,7 +160,7 @@ int main(int argc, char *argv[])
         // The rebuild and its references, leaving the same rows.
         QElapsedTimer timer;
         timer.start();
-        rebuildRowByRow(connection, p);
+        stepwise::rebuildShiftMonth(connection, p);
         const double rowByRowMs = double(timer.nsecsElapsed()) / 1e6;
         const QString reference = monthRows(connection, p);
         const double rebuildMs = bench::medianMs(5, [&] { store.rebuild(p); });

@@ -1,14 +1,21 @@
 #pragma once
 
-// The month rebuild of the piecework timesheet done statement by statement,
-// day by day and record by record, as the rows it must leave are defined.
-// The tests and the benchmark compare the client's set-based rebuild with it.
+// The month rebuilds of the hours timesheet done statement by statement, day
+// by day and record by record, as the rows they must leave are defined.  The
+// tests and the benchmarks compare the client's set-based rebuilds with them.
 
 #include "db/command.h"
 #include "db/dataset.h"
+#include "db/dberror.h"
+#include "timesheets/period.h"
 
 #include <QDate>
+#include <QList>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QString>
+#include <array>
 
 namespace kordel::stepwise {
 
@@ -79,6 +86,57 @@ inline void rebuildMonth(const QString &connection, int month, int year)
                           p);
         }
         household.close();
+    }
+}
+
+// The month's shift rows recomputed one worker, shift and day at a time, as
+// the timesheet window did before the rebuild became one statement: for each
+// day the day's hours per shift and worker, then a count and an update or
+// insert each, without a transaction.  A day whose hours are all empty
+// writes an empty cell.
+inline void rebuildShiftMonth(const QString &connection, const MonthPeriod &p)
+{
+    using namespace Qt::StringLiterals;
+    const Params month{{u"m"_s, p.month}, {u"y"_s, p.year}};
+    sql::exec(connection, u"delete from accounts_dep.h_tabel where smena>0 and month=:m and year=:y"_s,
+              month);
+    for (int day = 1; day <= p.days(); ++day) {
+        const QString column = u"d"_s + QString::number(day);
+        QSqlQuery dt(QSqlDatabase::database(connection));
+        dt.setForwardOnly(true);
+        dt.prepare(u"select smena, w_id, sum(time) as tim from accounts_dep.smena where data=:data "
+                   "group by smena, w_id"_s);
+        dt.bindValue(u":data"_s, p.first.addDays(day - 1));
+        if (!dt.exec())
+            throw DbError::fromSql(dt.lastError(), dt.lastQuery());
+        QList<std::array<QVariant, 3>> rows;
+        while (dt.next())
+            rows.append({dt.value(0), dt.value(1), dt.value(2)});
+        sql::exec(connection,
+                  u"update accounts_dep.h_tabel set "_s + column +
+                      u"=NULL where i_type=0 and i_night=0 and month=:m and year=:y and id_nom=0"_s,
+                  month);
+        for (const auto &row : rows) {
+            Params key = month;
+            key.insert(u"s"_s, row[0].toInt());
+            key.insert(u"w"_s, row[1].toInt());
+            key.insert(u"t"_s, row[2].isNull() ? sql::nullInt() : QVariant(row[2].toInt()));
+            const int count = sql::scalar(connection,
+                                          u"select count(w_id) as cnt from accounts_dep.h_tabel h_tabel "
+                                          "where w_id=:w and smena=:s and month=:m and year=:y"_s,
+                                          key)
+                                  .toInt();
+            if (count != 0)
+                sql::exec(connection,
+                          u"update accounts_dep.h_tabel set "_s + column +
+                              u"=:t::integer where w_id=:w and smena=:s and month=:m and year=:y"_s,
+                          key);
+            else
+                sql::exec(connection,
+                          u"insert into accounts_dep.h_tabel(smena, w_id, month, year, "_s + column +
+                              u") values(:s, :w, :m, :y, :t::integer)"_s,
+                          key);
+        }
     }
 }
 

@@ -8,11 +8,11 @@
 #include "db/dberror.h"
 #include "db/transaction.h"
 #include "journal/hoursupkeep.h"
+#include "stepwiserebuild.h"
 #include "testdatabase.h"
 #include "timesheets/shiftsheetstore.h"
 
 #include <QSqlDatabase>
-#include <QSqlError>
 #include <QSqlQuery>
 #include <QtTest>
 #include <atomic>
@@ -20,55 +20,6 @@
 
 using namespace Qt::StringLiterals;
 using namespace kordel;
-
-namespace {
-
-// The month recomputed as the timesheet window did it before the rebuild
-// became one statement: for each day, the day's hours per shift and worker,
-// then one count and one update or insert each.  A day whose hours are all
-// empty writes an empty cell.
-void rebuildRowByRow(const QString &connection, const MonthPeriod &p)
-{
-    const Params month{{u"m"_s, p.month}, {u"y"_s, p.year}};
-    sql::exec(connection, u"delete from accounts_dep.h_tabel where smena>0 and month=:m and year=:y"_s,
-              month);
-    for (int day = 1; day <= p.days(); ++day) {
-        const QString column = HoursUpkeep::dayColumn(day);
-        QSqlQuery dt(QSqlDatabase::database(connection));
-        dt.prepare(u"select smena, w_id, sum(time) as tim from accounts_dep.smena where data=:data "
-                   "group by smena, w_id"_s);
-        dt.bindValue(u":data"_s, p.first.addDays(day - 1));
-        if (!dt.exec())
-            qFatal("%s", qPrintable(dt.lastError().text()));
-        sql::exec(connection,
-                  u"update accounts_dep.h_tabel set "_s + column +
-                      u"=NULL where i_type=0 and i_night=0 and month=:m and year=:y and id_nom=0"_s,
-                  month);
-        while (dt.next()) {
-            Params key = month;
-            key.insert(u"w"_s, dt.value(1).toInt());
-            key.insert(u"s"_s, dt.value(0).toInt());
-            key.insert(u"t"_s, dt.value(2).isNull() ? sql::nullInt() : QVariant(dt.value(2).toInt()));
-            const int count = sql::scalar(connection,
-                                          u"select count(w_id) as cnt from accounts_dep.h_tabel h_tabel "
-                                          "where w_id=:w and smena=:s and month=:m and year=:y"_s,
-                                          key)
-                                  .toInt();
-            if (count != 0)
-                sql::exec(connection,
-                          u"update accounts_dep.h_tabel set "_s + column +
-                              u"=:t::integer where w_id=:w and smena=:s and month=:m and year=:y"_s,
-                          key);
-            else
-                sql::exec(connection,
-                          u"insert into accounts_dep.h_tabel(smena, w_id, month, year, "_s + column +
-                              u") values(:s, :w, :m, :y, :t::integer)"_s,
-                          key);
-        }
-    }
-}
-
-} // namespace
 
 class ShiftRebuildTest : public QObject
 {
@@ -109,7 +60,7 @@ private Q_SLOTS:
         const Fixture f = makeFixture(p);
 
         seedEarlierRows(f, p);
-        rebuildRowByRow(connection(), p);
+        stepwise::rebuildShiftMonth(connection(), p);
         const QStringList expected = sheet();
 
         seedEarlierRows(f, p);
