@@ -85,15 +85,14 @@ GroupSheetWindow::GroupSheetWindow(DataModule &dataModule, QWidget *parent)
         return role == Qt::ForegroundRole ? dayColour(section, true) : QVariant();
     });
 
-    m_month = makeMonthChooser(this);
-    m_year = new YearLookup(this);
+    m_months = new MonthLookup(this);
     m_refresh = makeButton(u"Button5"_s, u"Обновить"_s, this);
     m_excel = makeButton(u"Button2"_s, u"Excel"_s, this);
     m_exit = makeButton(u"Button1"_s, u"Выход"_s, this);
 
     auto *bottom = new QHBoxLayout;
-    bottom->addWidget(m_month);
-    bottom->addWidget(m_year);
+    bottom->addWidget(m_months->monthChooser());
+    bottom->addWidget(m_months->yearLookup());
     bottom->addWidget(m_refresh);
     bottom->addWidget(m_excel);
     bottom->addStretch();
@@ -103,17 +102,10 @@ GroupSheetWindow::GroupSheetWindow(DataModule &dataModule, QWidget *parent)
     layout->addLayout(bottom);
     resize(1100, 560);
 
-    connect(m_month, &QComboBox::currentIndexChanged, this,
-            [this] { guarded(this, [&] { monthChanged(); }); });
-    connect(m_year, &YearLookup::yearChosen, this, [this] { guarded(this, [&] { monthChanged(); }); });
+    connect(m_months, &MonthLookup::chosen, this, [this] { guarded(this, [&] { monthChanged(); }); });
     connect(m_refresh, &QPushButton::clicked, this, &GroupSheetWindow::refresh);
     connect(m_excel, &QPushButton::clicked, this, &GroupSheetWindow::exportToExcel);
     connect(m_exit, &QPushButton::clicked, this, &QDialog::reject);
-}
-
-MonthPeriod GroupSheetWindow::period() const
-{
-    return MonthPeriod::of(m_month->currentIndex(), m_year->year());
 }
 
 void GroupSheetWindow::openMode(int kind, const QDate &reference)
@@ -129,13 +121,9 @@ void GroupSheetWindow::prepare(int kind, const QDate &reference)
     setWindowTitle(m_kind == 7777 ? u"Табель по ном. гр. хоз. работы (31)"_s
                                   : u"Табель по ном. гр. ср. сдельная (31)"_s);
     m_grid->setDataset(&currentSheet());
-    {
-        const QSignalBlocker blocker(m_month);
-        m_month->setCurrentIndex(reference.month() - 1);
-    }
-    m_year->setYear(reference.year());
+    m_months->showMonthOf(reference);
     guarded(this, [&] {
-        m_year->reload(m_data.connectionName());
+        m_months->yearLookup()->reload(m_data.connectionName());
         monthChanged();
     });
     m_grid->setColumnWidth(2, 50);
@@ -189,7 +177,7 @@ void GroupSheetWindow::exportToExcel()
             auto plain = [&](int column, int row, const QString &text, bool textFormat) {
                 writer.writeFormattedCell(1, column, row, text, textFormat, true, false);
             };
-            bold(1, 1, m_month->currentText() + u' ' + m_year->currentText());
+            bold(1, 1, m_months->title());
             bold(1, 2, m_kind == 7777 ? u"ХОЗ. РАБОТЫ"_s : u"СР. СДЕЛЬНАЯ"_s);
             bold(2, 2, u"Фамилия И.О."_s);
             for (int day = 1; day <= 31; ++day)
@@ -257,14 +245,13 @@ PayrollWindow::PayrollWindow(DataModule &dataModule, QWidget *parent)
     m_grid = new GroupedGrid(payrollColumns(), {2, 0, {1, 3}}, this);
     m_grid->setObjectName(u"DBGridEh1"_s);
     m_grid->setDataset(&m_store.payroll());
-    m_month = makeMonthChooser(this);
-    m_year = new YearLookup(this);
+    m_months = new MonthLookup(this);
     m_excel = makeButton(u"Button2"_s, u"Excel"_s, this);
     m_exit = makeButton(u"Button1"_s, u"Выход"_s, this);
 
     auto *bottom = new QHBoxLayout;
-    bottom->addWidget(m_year);
-    bottom->addWidget(m_month);
+    bottom->addWidget(m_months->yearLookup());
+    bottom->addWidget(m_months->monthChooser());
     bottom->addWidget(m_excel);
     bottom->addStretch();
     bottom->addWidget(m_exit);
@@ -273,16 +260,9 @@ PayrollWindow::PayrollWindow(DataModule &dataModule, QWidget *parent)
     layout->addLayout(bottom);
     resize(640, 560);
 
-    connect(m_month, &QComboBox::currentIndexChanged, this,
-            [this] { guarded(this, [&] { monthChanged(); }); });
-    connect(m_year, &YearLookup::yearChosen, this, [this] { guarded(this, [&] { monthChanged(); }); });
+    connect(m_months, &MonthLookup::chosen, this, [this] { guarded(this, [&] { monthChanged(); }); });
     connect(m_excel, &QPushButton::clicked, this, &PayrollWindow::exportToExcel);
     connect(m_exit, &QPushButton::clicked, this, &QDialog::reject);
-}
-
-MonthPeriod PayrollWindow::period() const
-{
-    return MonthPeriod::of(m_month->currentIndex(), m_year->year());
 }
 
 void PayrollWindow::openFor(const QDate &reference)
@@ -294,13 +274,9 @@ void PayrollWindow::openFor(const QDate &reference)
 
 void PayrollWindow::prepare(const QDate &reference)
 {
-    {
-        const QSignalBlocker blocker(m_month);
-        m_month->setCurrentIndex(reference.month() - 1);
-    }
-    m_year->setYear(reference.year());
+    m_months->showMonthOf(reference);
     guarded(this, [&] {
-        m_year->reload(m_data.connectionName());
+        m_months->yearLookup()->reload(m_data.connectionName());
         monthChanged();
     });
 }
@@ -338,7 +314,7 @@ void PayrollWindow::exportToExcel()
             auto plain = [&](int column, int row, const QString &text, bool textFormat) {
                 writer.writeFormattedCell(1, column, row, text, textFormat, true, false);
             };
-            bold(1, 1, m_month->currentText() + u' ' + m_year->currentText());
+            bold(1, 1, m_months->title());
             bold(1, 2, u"Общая ЗП"_s);
             bold(2, 2, u"Фамилия И.О."_s);
             bold(3, 2, u"Сумма (р.)"_s);

@@ -1,18 +1,17 @@
 #pragma once
 
 #include "timesheets/groupsheetstore.h"
+#include "timesheets/monthchoosers.h"
 
 #include <QDate>
 #include <QDialog>
 
-class QComboBox;
 class QPushButton;
 
 namespace kordel {
 
 class DataModule;
 class GroupedGrid;
-class YearLookup;
 
 // The household-work (mode 7777) or average-piecework (mode 7778) timesheet
 // by nomenclature group (Form31): the workers of each group with their day
@@ -32,7 +31,7 @@ public:
     int mode() const { return m_kind; }
     Dataset &currentSheet() const { return m_store.sheet(m_kind); }
     GroupedGrid *grid() const { return m_grid; }
-    MonthPeriod period() const;
+    MonthPeriod period() const { return m_months->period(); }
     void setExportFolder(const QString &folder) { m_exportFolder = folder; }
 
     void monthChanged();
@@ -48,8 +47,7 @@ private:
     MonthPeriod m_marked;
 
     GroupedGrid *m_grid = nullptr;
-    QComboBox *m_month = nullptr;
-    YearLookup *m_year = nullptr;
+    MonthLookup *m_months = nullptr;
     QPushButton *m_refresh = nullptr;
     QPushButton *m_excel = nullptr;
     QPushButton *m_exit = nullptr;
@@ -71,7 +69,7 @@ public:
 
     Dataset &payroll() const { return m_store.payroll(); }
     GroupedGrid *grid() const { return m_grid; }
-    MonthPeriod period() const;
+    MonthPeriod period() const { return m_months->period(); }
     void setExportFolder(const QString &folder) { m_exportFolder = folder; }
 
     void monthChanged();
@@ -84,8 +82,7 @@ private:
     GroupSheetStore m_store;
 
     GroupedGrid *m_grid = nullptr;
-    QComboBox *m_month = nullptr;
-    YearLookup *m_year = nullptr;
+    MonthLookup *m_months = nullptr;
     QPushButton *m_excel = nullptr;
     QPushButton *m_exit = nullptr;
     QString m_exportFolder;

@@ -51,6 +51,32 @@ void YearLookup::setYear(int year)
     setCurrentIndex(findData(year)); // -1, no text, for a year without rows
 }
 
+MonthLookup::MonthLookup(QWidget *parent)
+    : QObject(parent), m_month(makeMonthChooser(parent)), m_year(new YearLookup(parent))
+{
+    connect(m_month, &QComboBox::currentIndexChanged, this, &MonthLookup::chosen);
+    connect(m_year, &YearLookup::yearChosen, this, &MonthLookup::chosen);
+}
+
+MonthPeriod MonthLookup::period() const
+{
+    return MonthPeriod::of(m_month->currentIndex(), m_year->year());
+}
+
+QString MonthLookup::title() const
+{
+    return m_month->currentText() + u' ' + m_year->currentText();
+}
+
+void MonthLookup::showMonthOf(const QDate &reference)
+{
+    {
+        const QSignalBlocker blocker(m_month);
+        m_month->setCurrentIndex(reference.month() - 1);
+    }
+    m_year->setYear(reference.year());
+}
+
 DayColumns::DayColumns(DataGrid *grid, int leading, DayMarking variant)
     : m_grid(grid), m_leading(leading), m_variant(variant)
 {}

@@ -36,6 +36,33 @@ private:
     int m_year = 0;
 };
 
+// The month chooser and the year lookup of a month sheet window, side by
+// side: the month they show, and one signal when the user picks another month
+// or year.
+class MonthLookup : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit MonthLookup(QWidget *parent);
+
+    QComboBox *monthChooser() const { return m_month; }
+    YearLookup *yearLookup() const { return m_year; }
+    MonthPeriod period() const;
+    // "Март 2025", the head of the exported sheets.
+    QString title() const;
+    // Shows the month of `reference`, without signalling; the years are
+    // read by yearLookup()->reload().
+    void showMonthOf(const QDate &reference);
+
+Q_SIGNALS:
+    void chosen();
+
+private:
+    QComboBox *m_month;
+    YearLookup *m_year;
+};
+
 // How a window marks the day columns past the end of the month.
 enum class DayMarking {
     Shift,             // grid cells in the background colour, silver title

@@ -91,8 +91,7 @@ PieceworkWindow::PieceworkWindow(DataModule &dataModule, QWidget *parent)
             return day > 0 ? m_days->cellForeground(pieceworkLeadingColumns + day - 1) : QVariant();
         });
 
-    m_month = makeMonthChooser(this);
-    m_year = new YearLookup(this);
+    m_months = new MonthLookup(this);
     auto valueLabel = [this](const QString &name) {
         auto *label = new QLabel(this);
         label->setObjectName(name);
@@ -124,8 +123,8 @@ PieceworkWindow::PieceworkWindow(DataModule &dataModule, QWidget *parent)
     totals->addWidget(new QLabel(u"Итого:"_s, this));
     totals->addWidget(m_all);
     totals->addStretch();
-    totals->addWidget(m_month);
-    totals->addWidget(m_year);
+    totals->addWidget(m_months->monthChooser());
+    totals->addWidget(m_months->yearLookup());
 
     auto *buttons = buttonRow({m_rebuild, m_refresh, m_excel}, m_exit);
     buttons->insertWidget(3, m_progress, 1);
@@ -136,9 +135,7 @@ PieceworkWindow::PieceworkWindow(DataModule &dataModule, QWidget *parent)
     layout->addLayout(buttons);
     resize(1100, 560);
 
-    connect(m_month, &QComboBox::currentIndexChanged, this,
-            [this] { guarded(this, [&] { monthChanged(); }); });
-    connect(m_year, &YearLookup::yearChosen, this, [this] { guarded(this, [&] { monthChanged(); }); });
+    connect(m_months, &MonthLookup::chosen, this, [this] { guarded(this, [&] { monthChanged(); }); });
     connect(m_rebuild, &QPushButton::clicked, this, &PieceworkWindow::rebuild);
     connect(m_refresh, &QPushButton::clicked, this, &PieceworkWindow::refresh);
     connect(m_excel, &QPushButton::clicked, this, &PieceworkWindow::exportToExcel);
@@ -146,11 +143,6 @@ PieceworkWindow::PieceworkWindow(DataModule &dataModule, QWidget *parent)
 }
 
 PieceworkWindow::~PieceworkWindow() = default;
-
-MonthPeriod PieceworkWindow::period() const
-{
-    return MonthPeriod::of(m_month->currentIndex(), m_year->year());
-}
 
 void PieceworkWindow::openMode(PieceworkMode mode, const QDate &reference)
 {
@@ -167,13 +159,9 @@ void PieceworkWindow::prepare(PieceworkMode mode, const QDate &reference)
     m_grid->setColumnHidden(nightColumn, !byNight);
     m_grid->setColumnHidden(rateColumn, mode == PieceworkMode::General);
     m_grid->setDataset(&currentSheet());
-    {
-        const QSignalBlocker blocker(m_month);
-        m_month->setCurrentIndex(reference.month() - 1);
-    }
-    m_year->setYear(reference.year());
+    m_months->showMonthOf(reference);
     guarded(this, [&] {
-        m_year->reload(m_data.connectionName());
+        m_months->yearLookup()->reload(m_data.connectionName());
         monthChanged();
     });
     // The name column's width of the mode, widened for the days the month
@@ -217,7 +205,7 @@ void PieceworkWindow::showTotals()
 
 void PieceworkWindow::rebuild()
 {
-    if (m_year->year() <= 0) {
+    if (m_months->yearLookup()->year() <= 0) {
         messages::error(this, u"Не выбран год: табель не перестроен. Выберите год в списке."_s);
         return;
     }
@@ -236,7 +224,7 @@ void PieceworkWindow::rebuild()
         }
         if (!outcome.done)
             messages::error(this, outcome.refusal);
-        m_year->reload(m_data.connectionName());
+        m_months->yearLookup()->reload(m_data.connectionName());
         m_store.openSheet(m_mode, month);
         m_days->mark(month);
     });
@@ -276,8 +264,7 @@ void PieceworkWindow::exportToExcel()
             int dayField[32] = {};
             for (int day = 1; day <= 31; ++day)
                 dayField[day] = sheet.fieldIndex(u"d"_s + QString::number(day));
-            writer.writeFormattedCell(1, 1, 1, m_month->currentText() + u' ' + m_year->currentText(), true,
-                                      true, true);
+            writer.writeFormattedCell(1, 1, 1, m_months->title(), true, true, true);
             writer.writeFormattedCell(1, 1, 2, u"Фамилия И.О."_s, true, true, true);
             for (int day = 1; day <= 31; ++day)
                 writer.writeFormattedCell(1, 2 + day, 2, QString::number(day), false, true, true);

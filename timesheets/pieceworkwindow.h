@@ -1,11 +1,11 @@
 #pragma once
 
+#include "timesheets/monthchoosers.h"
 #include "timesheets/pieceworkstore.h"
 
 #include <QDate>
 #include <QDialog>
 
-class QComboBox;
 class QLabel;
 class QProgressBar;
 class QPushButton;
@@ -15,7 +15,6 @@ namespace kordel {
 class DataGrid;
 class DataModule;
 class DayColumns;
-class YearLookup;
 
 // The piecework timesheet (Form27) in the mode its menu command chose: one
 // row per worker (or worker and day/night) with the hours of each day, the
@@ -40,7 +39,7 @@ public:
     PieceworkStore &store() { return m_store; }
     DataGrid *grid() const { return m_grid; }
     Dataset &currentSheet() const { return m_store.sheet(m_mode); }
-    MonthPeriod period() const;
+    MonthPeriod period() const { return m_months->period(); }
 
     // Where "Excel" saves its workbooks; empty means the writer's own folder.
     void setExportFolder(const QString &folder) { m_exportFolder = folder; }
@@ -62,8 +61,7 @@ private:
 
     DataGrid *m_grid = nullptr;
     std::unique_ptr<DayColumns> m_days;
-    QComboBox *m_month = nullptr;
-    YearLookup *m_year = nullptr;
+    MonthLookup *m_months = nullptr;
     QLabel *m_average = nullptr;
     QLabel *m_household = nullptr;
     QLabel *m_piecework = nullptr;
