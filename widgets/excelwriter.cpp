@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <charconv>
 #include <optional>
+#include <string_view>
 #include <utility>
 #include <vector>
 #include <xlsxwriter.h>
@@ -87,12 +88,44 @@ std::optional<double> plainNumber(QStringView text)
     return value;
 }
 
-// Width of a text in characters: its longest line.
-int textWidth(QStringView text)
+// Width of a character in the sheet's width unit, the width of a digit of
+// the default font.  Spreadsheet programs show Calibri or, where it is
+// missing, a substitute (Carlito, DejaVu Sans); in all of them capitals and
+// letters such as "Ж", "ш" or "м" are wider than a digit, and punctuation
+// and spaces narrower.
+double characterWidth(QChar c)
+{
+    static constexpr std::u16string_view narrow = u" .,:;'\"!|()[]-iljIftr";
+    static constexpr std::u16string_view wideCapitals = u"ЖШЩЫЮМФWM№";
+    static constexpr std::u16string_view wideLetters = u"жшщыюмфmw%";
+    const char16_t u = c.unicode();
+    if (isAsciiDigit(c))
+        return 1.0;
+    if (narrow.find(u) != std::u16string_view::npos)
+        return 0.55;
+    if (wideCapitals.find(u) != std::u16string_view::npos)
+        return 1.75;
+    if (wideLetters.find(u) != std::u16string_view::npos)
+        return 1.45;
+    if (c.isUpper())
+        return 1.2;
+    return 1.0;
+}
+
+// Width of a text in that unit: its longest line.  Bold letters are wider
+// still.  A text never counts for less than its number of characters, the
+// measure of plain names and numbers that fit.
+int textWidth(QStringView text, bool bold)
 {
     int widest = 0;
-    for (const QStringView line : text.tokenize(u'\n'))
-        widest = std::max(widest, int(line.size()));
+    for (const QStringView line : text.tokenize(u'\n')) {
+        double width = 0;
+        for (const QChar c : line)
+            width += characterWidth(c);
+        if (bold)
+            width *= 1.08;
+        widest = std::max({widest, int(line.size()), int(width + 0.5)});
+    }
     return widest;
 }
 
@@ -178,11 +211,11 @@ struct ExcelWriter::Book
         return utf8.constData();
     }
 
-    void fit(lxw_col_t column, const QString &text)
+    void fit(lxw_col_t column, const QString &text, bool bold)
     {
         if (widths.size() <= column)
             widths.resize(column + 1, 0);
-        widths[column] = std::max(widths[column], textWidth(text));
+        widths[column] = std::max(widths[column], textWidth(text, bold));
     }
 
     void applyWidths()
@@ -284,7 +317,7 @@ int ExcelWriter::write(int sheet, int column, int row, const QString &text, bool
     // asked for it or not: a clerk reads the sheet in a program that would
     // otherwise cut names to the default width.
     if (widens)
-        m_book->fit(cellColumn, text);
+        m_book->fit(cellColumn, text, formatted && bold);
     return 1;
 }
 

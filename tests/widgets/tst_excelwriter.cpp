@@ -62,6 +62,8 @@ private Q_SLOTS:
     void desktopOpenerChecksHandlerAndLauncher();
     void failedSaveReportsError();
     void autoFitWidths();
+    void widthsCoverWideLetters_data();
+    void widthsCoverWideLetters();
     void manyCellsAreWritten();
 
 private:
@@ -524,16 +526,17 @@ void TestExcelWriter::autoFitWidths()
 {
     ExcelWriter writer;
     QCOMPARE(writer.open(QString()), 1);
-    // Column 2: the widest of several Cyrillic texts, counted in characters.
+    // Column 2: the widest of several Cyrillic texts, of letters about as
+    // wide as a digit: counted in characters.
     QCOMPARE(writer.writeFormattedCell(1, 2, 1, u"Иванов"_s, false, true, true), 1);
     QCOMPARE(writer.writeFormattedCell(1, 2, 2, u"Константинопольский"_s, true, true, false), 1);
     QCOMPARE(writer.writeFormattedCell(1, 2, 3, u"Ян"_s, false, true, false), 1);
     // Column 3: a very long text is capped.
-    QCOMPARE(writer.writeFormattedCell(1, 3, 1, QString(150, u'ж'), false, true, false), 1);
+    QCOMPARE(writer.writeFormattedCell(1, 3, 1, QString(150, u'о'), false, true, false), 1);
     // Column 4: no auto-fit asked, the column is fitted all the same, to the
     // widest of a formatted and a plain cell.
-    QCOMPARE(writer.writeFormattedCell(1, 4, 1, QString(30, u'ж'), false, false, false), 1);
-    QCOMPARE(writer.writeCell(1, 4, 2, QString(40, u'ж')), 1);
+    QCOMPARE(writer.writeFormattedCell(1, 4, 1, QString(30, u'о'), false, false, false), 1);
+    QCOMPARE(writer.writeCell(1, 4, 2, QString(40, u'о')), 1);
     // Column 6: plain cells only, as the price list writes them; a number
     // counts as its text.
     QCOMPARE(writer.writeCell(1, 6, 1, u"Цена"_s), 1);
@@ -557,6 +560,49 @@ void TestExcelWriter::autoFitWidths()
         QVERIFY2(width >= expected && width < expected + 1,
                  qPrintable(u"column %1 is %2 wide"_s.arg(column).arg(width)));
     }
+}
+
+void TestExcelWriter::widthsCoverWideLetters_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("bold");
+    // The text's width in digits of the default font as shown by LibreOffice,
+    // the wider of Carlito (Calibri's substitute) and DejaVu Sans (used
+    // where Carlito is missing).
+    QTest::addColumn<double>("shown");
+
+    // Capitals, bold and letters such as Ж, Ш, М are wider than a digit.
+    QTest::newRow("bold capitals") << u"СР. СДЕЛЬНАЯ"_s << true << 13.3;
+    QTest::newRow("bold group name") << u"Крепёж и кронштейны"_s << true << 21.0;
+    QTest::newRow("wide letters") << u"Шмелёва Жанна Михайловна"_s << false << 24.9;
+    QTest::newRow("capital surname") << u"ЩУКИН М.Ю."_s << false << 11.2;
+    // Plain texts and numbers keep their width.
+    QTest::newRow("plain name") << u"Щербакова Анна Михайловна"_s << false << 25.3;
+    QTest::newRow("plain lowercase") << u"Готовая продукция"_s << false << 16.1;
+    QTest::newRow("bold number") << u"1139779.45"_s << true << 10.4;
+    QTest::newRow("bold day") << u"31"_s << true << 2.2;
+    QTest::newRow("bold caption") << u"Итого (ч.)"_s << true << 8.9;
+}
+
+// A column leaves room for its widest text and the cell's margins (about a
+// character) however wide its letters are, and grows no wider than needed.
+void TestExcelWriter::widthsCoverWideLetters()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, bold);
+    QFETCH(double, shown);
+
+    ExcelWriter writer;
+    QCOMPARE(writer.open(QString()), 1);
+    QCOMPARE(writer.writeFormattedCell(1, 1, 1, text, false, true, bold), 1);
+    QCOMPARE(writer.writeCell(1, 2, 1, u"сосед"_s), 1); // the text cannot run on
+    QJsonObject book;
+    saveAndRead(writer, &book);
+    if (QTest::currentTestFailed())
+        return;
+    const double width = book.value("widths"_L1).toObject().value("1"_L1).toDouble();
+    QVERIFY2(width >= shown + 1.2, qPrintable(u"%1 wide"_s.arg(width)));
+    QVERIFY2(width <= shown + 4, qPrintable(u"%1 wide"_s.arg(width)));
 }
 
 void TestExcelWriter::manyCellsAreWritten()
