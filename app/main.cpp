@@ -1,5 +1,6 @@
 #include "app/programicon.h"
 #include "app/startup.h"
+#include "app/translations.h"
 #include "core/buildstamp.h"
 
 #include <QApplication>
@@ -8,6 +9,7 @@ int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     app.setWindowIcon(kordel::programIcon());
+    kordel::installQtTranslations(app);
     // The desktop matches the running client with its menu entry.
     QGuiApplication::setDesktopFileName(QStringLiteral("kordel-tabel"));
     kordel::Client client;

@@ -4,6 +4,7 @@
 #include "app/loginwindow.h"
 #include "app/mainwindow.h"
 #include "app/startup.h"
+#include "app/translations.h"
 #include "core/buildstamp.h"
 #include "core/connectionstring.h"
 #include "core/datamodule.h"
@@ -165,6 +166,22 @@ private Q_SLOTS:
         QCOMPARE(messages.shown.size(), 1);
         QVERIFY2(messages.shown[0].detail.startsWith(u"Сервер: localhost\nБД: kordel_erp\n\n"_s),
                  qPrintable(messages.shown[0].detail));
+    }
+
+    // Qt's own buttons and dialogs speak Russian too, whatever the locale
+    // the client was started in.
+    void qtTextsInRussian()
+    {
+        const QRegularExpression russian(u"^[А-ЯЁ][а-яё]+"_s);
+        const char *details = "Show Details...";
+        QCOMPARE(QCoreApplication::translate("QMessageBox", details), QString::fromLatin1(details));
+        QVERIFY(installQtTranslations(*QCoreApplication::instance()));
+        for (const auto &[context, text] :
+             {std::pair{"QMessageBox", details}, std::pair{"QPrintPreviewDialog", "Print Preview"},
+              std::pair{"QPrintDialog", "Print"}}) {
+            const QString translated = QCoreApplication::translate(context, text);
+            QVERIFY2(translated.contains(russian), qPrintable(translated));
+        }
     }
 
 private:

@@ -1,0 +1,13 @@
+#pragma once
+
+class QCoreApplication;
+
+namespace kordel {
+
+// Qt's own texts (its print, preview and file dialogs, a message's "Show
+// Details...") in Russian like the rest of the client, whatever the
+// desktop's language.  False when Qt's translations are not installed:
+// those texts then stay in English.
+bool installQtTranslations(QCoreApplication &app);
+
+} // namespace kordel
