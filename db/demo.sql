@@ -4,8 +4,14 @@
 -- The journal covers the working days from the first day of the previous
 -- month up to today, so today's journal and last month's timesheets are
 -- never empty.  Everything is derived from row numbers, no random().
+-- "Today" is the server's date; -v demo_today=YYYY-MM-DD makes the data as
+-- it would be made on another day.
 
 \set ON_ERROR_STOP 1
+\if :{?demo_today}
+\else
+\set demo_today today
+\endif
 set client_min_messages = warning;
 
 begin;
@@ -233,8 +239,8 @@ update accounts_dep.norm n set price = v.price
 
 create temporary table demo_day on commit drop as
 select s.first + i as data, i + 1 as dn, extract(isodow from s.first + i)::integer as dow
-  from (select (date_trunc('month', current_date) - interval '1 month')::date as first) s
- cross join lateral generate_series(0, current_date - s.first) i;
+  from (select (date_trunc('month', :'demo_today'::date) - interval '1 month')::date as first) s
+ cross join lateral generate_series(0, :'demo_today'::date - s.first) i;
 
 -- Priced operations of each kind, numbered within the kind.
 create temporary table demo_op on commit drop as
@@ -247,12 +253,15 @@ select o.id as o_id, o.i_id, o.vid as kind, n.price, n.norma,
  where o.id < 7776;
 
 -- Who works when.  Weekdays: everybody but an occasional absence; a few come
--- in on Saturdays; if today is a day off, some work today all the same.
+-- in on Saturdays.  Today, whatever the day, shows every kind of record: on
+-- a weekday all come but Ковалёв (11), kept off piecework for average
+-- piecework; on a day off the first shift, whose earnings the paid workers
+-- share, comes in all the same.
 create temporary table demo_work on commit drop as
 select w.w_id, w.rn, w.kind, w.shift, w.hh, d.data, d.dn, d.dow,
        case
+           when d.data = :'demo_today'::date then case when d.dow <= 5 then w.rn = 11 else w.shift <> 1 end
            when d.dow <= 5 then (w.rn * 7 + d.dn * 3) % 19 = 0
-           when d.data = current_date then w.rn % 3 <> 1
            when d.dow = 6 then (w.rn + d.dn / 7) % 5 <> 0
            else true
        end as absent
@@ -280,13 +289,13 @@ select q.w_id, q.i_id, q.o_id, q.cena, q.kol_vo,
        case when (q.rn * 5 + q.dn + q.slot) % 9 = 0 then least(q.kol_vo, 1 + (q.rn + q.dn) % 3) else 0 end,
        q.data, q.smena, q.color, q.hours,
        case
-           when q.data = current_date then 'no'
-           when q.data = current_date - 1 then case when q.rn % 3 = 0 then 'ok' else 'no' end
+           when q.data = :'demo_today'::date then 'no'
+           when q.data = :'demo_today'::date - 1 then case when q.rn % 3 = 0 then 'ok' else 'no' end
            when q.dn <= 3 and q.rn % 4 = 0 then 'да'
            when (q.rn * q.dn) % 31 = 0 then 'no'
            else 'ok'
        end,
-       least(q.vvod, localtimestamp(0)),
+       least(q.vvod, :'demo_today'::date + localtime(0)),
        0, 0, 0, 0, 0, 0
   from (select s.w_id, s.rn, s.dn, s.data, s.smena, s.slot, s.hours, o.i_id, o.o_id,
                round(o.price * case when s.dow >= 6 then 2 else 1 end
@@ -310,11 +319,12 @@ insert into accounts_dep.smena(w_id, i_id, o_id, cena, kol_vo, brak, data, smena
 select p.w_id, p.paid, p.paid, round(p.hours * r.earned / r.hours * p.coefficient, 2), 1, 0, p.data, 1, p.paid,
        p.hours,
        case
-           when p.data = current_date then 'no'
+           when p.data = :'demo_today'::date then 'no'
            when (p.rn * p.dn) % 29 = 0 then 'no'
            else 'ok'
        end,
-       least(p.data + make_interval(hours => 16, mins => (p.rn * 7 + p.dn * 11) % 55), localtimestamp(0)),
+       least(p.data + make_interval(hours => 16, mins => (p.rn * 7 + p.dn * 11) % 55),
+             :'demo_today'::date + localtime(0)),
        0, 0, 0, 0, 0, 0
   from (select w.w_id, w.rn, w.paid, d.data, d.dn,
                case w.paid when 7781 then 0.7 when 7780 then 1.2 else 0.4 end as coefficient,
@@ -322,7 +332,7 @@ select p.w_id, p.paid, p.paid, round(p.hours * r.earned / r.hours * p.coefficien
           from demo_worker w
          cross join demo_day d
          where w.paid is not null
-           and (d.data = current_date or d.dow <= 5 and (w.rn * 7 + d.dn * 3) % 19 <> 0)) p
+           and (d.data = :'demo_today'::date or d.dow <= 5 and (w.rn * 7 + d.dn * 3) % 19 <> 0)) p
   join lateral (
         select sum(round((s.kol_vo - s.brak) * s.cena, 2)) as earned, sum(s.time) as hours
           from accounts_dep.smena s
@@ -331,10 +341,11 @@ select p.w_id, p.paid, p.paid, round(p.hours * r.earned / r.hours * p.coefficien
            and o.vid = any (case p.paid when 7781 then array[8, 9] else array[2, 3] end)) r on r.hours > 0
  order by p.data, p.w_id;
 
--- Household records.  The household staff work every weekday: one on day
--- household works (other works on Fridays, and paid-double Saturdays), one
--- on other works, one on night works.  A piece worker kept off piecework
--- for a day gets average piecework.  Groups rotate over the groups in use.
+-- Household records.  The household staff work every weekday, and today
+-- whatever the day: one on day household works (other works on Fridays
+-- before today, and paid-double Saturdays), one on other works, one on night
+-- works.  A piece worker kept off piecework for a day gets average
+-- piecework.  Groups rotate over the groups in use.
 
 create temporary table demo_grp on commit drop as
 select id, row_number() over (order by id) - 1 as idx, count(*) over () as cnt
@@ -346,18 +357,22 @@ select f.w_id, f.kind, g.id, f.data, extract(month from f.data), extract(year fr
        round(n.price * case when f.holiday = 1 then 2 else 1 end * case when f.night = 1 then 1.2 else 1 end, 4),
        f.holiday, f.night
   from (select k.w_id, k.rn, k.dn, k.data,
-               case when k.hh = 7777 and k.dow = 5 then 7783 else k.hh end as kind,
+               case when k.hh = 7777 and k.dow = 5 and k.data < :'demo_today'::date then 7783 else k.hh end
+                   as kind,
                case when k.dow >= 6 then 6 else 8 end as hours,
                case when k.dow >= 6 then 1 else 0 end as holiday,
                case when k.hh = 7782 then 1 else 0 end as night
           from demo_work k
          where k.kind = 0
-           and (k.dow <= 5 and (k.rn * 7 + k.dn * 3) % 19 <> 0
-                or k.dow = 6 and k.hh = 7777 and k.data < current_date)
+           and (k.data = :'demo_today'::date
+                or k.dow <= 5 and (k.rn * 7 + k.dn * 3) % 19 <> 0
+                or k.dow = 6 and k.hh = 7777)
         union all
-        select k.w_id, k.rn, k.dn, k.data, 7778, 8, 0, 0
+        select k.w_id, k.rn, k.dn, k.data, 7778, 8, case when k.dow >= 6 then 1 else 0 end, 0
           from demo_work k
-         where k.kind > 0 and k.absent and k.dow <= 5 and k.rn % 2 = 0 and k.data < current_date) f
+         where k.kind > 0 and k.absent
+           and (k.data < :'demo_today'::date and k.dow <= 5 and k.rn % 2 = 0
+                or k.data = :'demo_today'::date and k.rn = 11)) f
   join demo_grp g on g.idx = (f.rn + f.dn) % g.cnt
   join (select o_id, min(price) as price from accounts_dep.norm group by o_id) n on n.o_id = f.kind
  order by f.data, f.w_id;

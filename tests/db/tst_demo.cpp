@@ -1,6 +1,6 @@
 // The demo data: it loads onto a fresh schema, gives every window something
-// to show for today and this month, and its hours timesheet agrees with the
-// records it was made from.
+// to show for today and this month whatever the day, and its hours
+// timesheet agrees with the records it was made from.
 
 #include "core/datamodule.h"
 #include "db/dataset.h"
@@ -16,39 +16,54 @@ class DemoTest : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase()
+    // Made today and on the days that catch a calendar rule out: days off,
+    // and first days of a month when the month has nothing before today.
+    void everyDayHasSomethingToShow_data()
     {
-        QVERIFY2(m_db.create(true), qPrintable(m_db.error()));
+        QTest::addColumn<QDate>("today");
+        QTest::newRow("today") << QDate::currentDate();
+        QTest::newRow("Wednesday") << QDate(2026, 12, 9);
+        QTest::newRow("Saturday") << QDate(2026, 12, 12);
+        QTest::newRow("Sunday") << QDate(2026, 12, 13);
+        QTest::newRow("Sunday the 1st") << QDate(2026, 3, 1);
+        QTest::newRow("Monday the 1st") << QDate(2026, 6, 1);
+        QTest::newRow("Friday the 1st of January") << QDate(2027, 1, 1);
+    }
+    void everyDayHasSomethingToShow()
+    {
+        QFETCH(QDate, today);
+        QVERIFY2(m_db.create(true, today), qPrintable(m_db.error()));
         QVERIFY2(m_db.connect(), qPrintable(m_db.error()));
+        const QStringList problems = missingRecords(today) + hoursAtOdds() + undistributedJournal(today);
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(u"; "_s)));
     }
 
-    void somethingToShow_data()
+private:
+    // What every window needs to have something to show on the day.
+    QStringList missingRecords(const QDate &today) const
     {
-        QTest::addColumn<QString>("fromWhere");
-        const QString thisMonth = u" and data >= date_trunc('month', current_date)"_s;
-        const QString fatigueThisMonth = u" and d_date >= date_trunc('month', current_date)"_s;
-        QTest::newRow("hanging rows today")
-            << u"accounts_dep.smena where o_id = 7784 and data = current_date"_s;
-        QTest::newRow("brigade rows this month") << u"accounts_dep.smena where o_id = 7781"_s + thisMonth;
-        QTest::newRow("painting rows this month") << u"accounts_dep.smena where o_id = 7780"_s + thisMonth;
-        QTest::newRow("hanging rows of another length")
-            << u"accounts_dep.smena where o_id = 7784 and time <> 8"_s;
+        const QString thisMonth = u" and data >= date_trunc('month', :today::date)"_s;
+        const QString fatigueThisMonth = u" and d_date >= date_trunc('month', :today::date)"_s;
+        QStringList fromWheres{
+            u"accounts_dep.smena where o_id = 7784 and data = :today::date"_s,
+            u"accounts_dep.smena where o_id = 7781"_s + thisMonth,
+            u"accounts_dep.smena where o_id = 7780"_s + thisMonth,
+            u"accounts_dep.smena where o_id = 7784 and time <> 8"_s,
+            u"accounts_dep.h_tabel where smena = 0 and i_type <> 0"_s,
+            u"accounts_dep.smena where ok = 'no' and data = :today::date"_s,
+            u"accounts_dep.smena where ok in ('ok', 'да')"_s,
+        };
         for (const int kind : {7777, 7778, 7782, 7783})
-            QTest::newRow(qPrintable(u"household kind %1 this month"_s.arg(kind)))
-                << u"accounts_dep.fatigue where id_o = %1"_s.arg(kind) + fatigueThisMonth;
-        QTest::newRow("household hours rows") << u"accounts_dep.h_tabel where smena = 0 and i_type <> 0"_s;
-        QTest::newRow("unaccepted rows today")
-            << u"accounts_dep.smena where ok = 'no' and data = current_date"_s;
-        QTest::newRow("accepted rows") << u"accounts_dep.smena where ok in ('ok', 'да')"_s;
-    }
-    void somethingToShow()
-    {
-        QFETCH(QString, fromWhere);
-        QVERIFY2(m_db.count(fromWhere) > 0, qPrintable(fromWhere));
+            fromWheres << u"accounts_dep.fatigue where id_o = %1"_s.arg(kind) + fatigueThisMonth;
+        QStringList missing;
+        for (const QString &fromWhere : std::as_const(fromWheres))
+            if (m_db.count(fromWhere, {{u"today"_s, today}}) == 0)
+                missing << u"none of "_s + fromWhere;
+        return missing;
     }
 
     // Every day cell of the hours timesheet is the sum of the day's records.
-    void hoursAgreeWithTheRecords()
+    QStringList hoursAtOdds() const
     {
         const QString cells = u"(select h.w_id, h.smena, h.i_type, h.i_night, h.id_nom, "
                               "make_date(h.year, h.month, d.day) as day, "
@@ -63,33 +78,39 @@ private Q_SLOTS:
                         "from accounts_dep.smena s where s.w_id = c.w_id and s.smena = c.smena "
                         "and s.data = c.day), 0)"_s)
                 .toInt();
-        QCOMPARE(shiftMismatches, 0);
         const int householdMismatches =
             m_db.scalar(u"select count(*) from "_s + cells +
                         u" where c.smena = 0 and coalesce(c.hours, 0) <> coalesce((select sum(f.cnt) "
                         "from accounts_dep.fatigue f where f.id_p = c.w_id and f.id_o = c.i_type "
                         "and f.i_night = c.i_night and f.id_nom = c.id_nom and f.d_date = c.day), 0)"_s)
                 .toInt();
-        QCOMPARE(householdMismatches, 0);
+        QStringList odds;
+        if (shiftMismatches != 0)
+            odds << u"%1 shift day cells differ from the journal"_s.arg(shiftMismatches);
+        if (householdMismatches != 0)
+            odds << u"%1 household day cells differ from the records"_s.arg(householdMismatches);
+        return odds;
     }
 
-    // Today's journal of shift 1, as the main window reads it, lists the
+    // The day's journal of shift 1, as the main window reads it, lists the
     // paid workers' records.
-    void journalListsTheDistributions()
+    QStringList undistributedJournal(const QDate &today) const
     {
         Dataset &journal = m_db.data().journal(1);
         journal.setParam(u"ok"_s, u"ta"_s);
-        journal.setParam(u"data"_s, QDate::currentDate());
+        journal.setParam(u"data"_s, today);
         journal.open();
         QStringList operations;
         for (int row = 0; row < journal.recordCount(); ++row)
             operations << journal.valueAt(row, u"vid"_s).toString();
         journal.close();
+        QStringList missing;
         for (const QString &kind : {u"Навеска"_s, u"Подсобный рабочий"_s, u"Оператор покраски"_s})
-            QVERIFY2(operations.contains(kind), qPrintable(kind));
+            if (!operations.contains(kind))
+                missing << u"no "_s + kind + u" in the journal of shift 1"_s;
+        return missing;
     }
 
-private:
     test::TestDatabase m_db;
 };
 

@@ -42,7 +42,7 @@ bool TestDatabase::psql(const QStringList &arguments)
     return true;
 }
 
-bool TestDatabase::create(bool withDemo)
+bool TestDatabase::create(bool withDemo, const QDate &demoToday)
 {
     m_data.reset();
     const QString source = QStringLiteral(KORDEL_SOURCE_DIR);
@@ -52,8 +52,13 @@ bool TestDatabase::create(bool withDemo)
         return false;
     if (!psql({u"-U"_s, u"sys"_s, u"-d"_s, m_name, u"-f"_s, source + u"/db/schema.sql"_s}))
         return false;
-    if (withDemo && !psql({u"-U"_s, u"sys"_s, u"-d"_s, m_name, u"-f"_s, source + u"/db/demo.sql"_s}))
-        return false;
+    if (withDemo) {
+        QStringList arguments{u"-U"_s, u"sys"_s, u"-d"_s, m_name, u"-f"_s, source + u"/db/demo.sql"_s};
+        if (demoToday.isValid())
+            arguments << u"-v"_s << u"demo_today="_s + demoToday.toString(Qt::ISODate);
+        if (!psql(arguments))
+            return false;
+    }
     return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include "db/sqlparams.h"
 
+#include <QDate>
 #include <QString>
 #include <QVariant>
 #include <memory>
@@ -23,8 +24,9 @@ public:
     ~TestDatabase();
 
     // Drops and creates the database from db/schema.sql (and db/demo.sql
-    // when asked); false with a message in error() on failure.
-    bool create(bool withDemo = false);
+    // when asked, made as on the day demoToday when it is valid); false
+    // with a message in error() on failure.
+    bool create(bool withDemo = false, const QDate &demoToday = {});
     // Connects a data module; false on failure.
     bool connect();
     const QString &name() const { return m_name; }
