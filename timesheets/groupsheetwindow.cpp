@@ -126,7 +126,7 @@ void GroupSheetWindow::prepare(int kind, const QDate &reference)
         m_months->yearLookup()->reload(m_data.connectionName());
         monthChanged();
     });
-    m_grid->setColumnWidth(2, 50);
+    m_grid->giveColumnWidth(2, 50);
 }
 
 void GroupSheetWindow::finish()

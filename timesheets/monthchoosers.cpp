@@ -127,7 +127,7 @@ void DayColumns::mark(const MonthPeriod &period)
             m_grid->setColumnHidden(column, past);
         }
         if (hidden > 0)
-            m_grid->setColumnWidth(0, m_grid->columnWidth(0) + 20 * hidden);
+            m_grid->giveColumnWidth(0, m_grid->columnWidth(0) + 20 * hidden);
     }
     DatasetModel *model = m_grid->datasetModel();
     model->setHeaderStyler([this](int section, int role) -> QVariant {

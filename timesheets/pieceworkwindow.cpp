@@ -167,7 +167,7 @@ void PieceworkWindow::prepare(PieceworkMode mode, const QDate &reference)
     // The name column's width of the mode, widened for the days the month
     // lacks, which are hidden.
     const int pastEnd = 31 - period().days();
-    m_grid->setColumnWidth(0, nameWidth(mode) + 20 * pastEnd);
+    m_grid->giveColumnWidth(0, nameWidth(mode) + 20 * pastEnd);
 }
 
 void PieceworkWindow::finish()

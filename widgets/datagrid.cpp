@@ -170,12 +170,18 @@ int DataGrid::fittedWidth() const
     int width = 2 * frameWidth() + verticalScrollBar()->sizeHint().width();
     if (!verticalHeader()->isHidden())
         width += verticalHeader()->width();
+    const QHeaderView *header = horizontalHeader();
+    const int stretched = stretchedColumn(*this);
     for (int column = 0; column < m_model->columnCount(); ++column) {
         if (isColumnHidden(column))
             continue;
-        width += m_userSized
-                     ? columnWidth(column)
-                     : std::max(sizeHintForColumn(column), horizontalHeader()->sectionSizeHint(column));
+        if (m_userSized) {
+            width += columnWidth(column);
+            continue;
+        }
+        const int hint = std::max(sizeHintForColumn(column), header->sectionSizeHint(column));
+        const bool given = column != stretched && m_givenWidths.contains(column);
+        width += given ? std::max(hint, columnWidth(column)) : hint;
     }
     return width;
 }
@@ -208,6 +214,8 @@ void DataGrid::fitColumns(bool exactly)
     if (m_userSized)
         return;
     m_fitting = true;
+    if (exactly)
+        m_givenWidths.clear();
     for (int column = 0; column < m_model->columnCount(); ++column) {
         if (isColumnHidden(column))
             continue;
@@ -219,16 +227,42 @@ void DataGrid::fitColumns(bool exactly)
     widenWindow();
 }
 
-// A list window that has not been shown yet opens wide enough for its grid,
-// within the screen.  Windows of a fixed size keep it.
+void DataGrid::giveColumnWidth(int column, int width)
+{
+    m_givenWidths.insert(column);
+    setColumnWidth(column, width);
+    if (m_fitted)
+        widenWindow();
+}
+
 void DataGrid::widenWindow()
 {
-    QWidget *top = window();
-    if (top == this || top->isVisible() || top->minimumWidth() == top->maximumWidth() || !top->layout())
+    widenWindowFor(this, [this] { return fittedWidth(); });
+}
+
+int stretchedColumn(const QTableView &grid)
+{
+    if (!grid.horizontalHeader()->stretchLastSection())
+        return -1;
+    for (int column = grid.model()->columnCount() - 1; column >= 0; --column)
+        if (!grid.isColumnHidden(column))
+            return column;
+    return -1;
+}
+
+void widenWindowFor(QWidget *grid, const std::function<int()> &neededWidth)
+{
+    QWidget *top = grid->window();
+    if (top == grid || top->isVisible() || top->minimumWidth() == top->maximumWidth() || !top->layout())
         return;
-    // Lay the window out at its present size to learn the room around the grid.
+    // Lay the window out at its present size, in the style it will be shown
+    // in, to learn the room around the grid; the grid's rows in view then
+    // give its columns' widths.  A hidden window is not laid out again by
+    // its own resize, so ask for it.
+    top->ensurePolished();
+    top->layout()->invalidate();
     top->layout()->activate();
-    int wanted = fittedWidth() + top->width() - width();
+    int wanted = neededWidth() + top->width() - grid->width();
     if (const QScreen *screen = top->screen())
         wanted = std::min(wanted, screen->availableGeometry().width());
     if (wanted > top->width())

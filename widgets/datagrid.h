@@ -2,8 +2,10 @@
 
 #include "widgets/datasetmodel.h"
 
+#include <QSet>
 #include <QStyledItemDelegate>
 #include <QTableView>
+#include <functional>
 
 namespace kordel {
 
@@ -48,6 +50,10 @@ public:
 
     // Width the grid needs to show every visible column without scrolling.
     int fittedWidth() const;
+    // A width the window sets for a column (a name column wide enough for
+    // its sheet): kept when wider than the column's text until the next
+    // dataset is fitted, and a window not shown yet widens for it.
+    void giveColumnWidth(int column, int width);
 
 Q_SIGNALS:
     void rowDoubleClicked();
@@ -70,7 +76,17 @@ private:
     bool m_fitting = false;
     bool m_userResizing = false;
     bool m_userSized = false; // the user dragged a column border: widths are theirs
+    QSet<int> m_givenWidths;  // columns whose width the window gave since the last fit
     bool m_refused = false;
 };
+
+// The column that takes up the room left in a grid (its last visible one),
+// -1 when none does.
+int stretchedColumn(const QTableView &grid);
+
+// A window that has not been shown yet opens wide enough for its grid,
+// within the screen: it widens until the grid has the width neededWidth()
+// gives once the window is laid out.  Windows of a fixed size keep theirs.
+void widenWindowFor(QWidget *grid, const std::function<int()> &neededWidth);
 
 } // namespace kordel

@@ -1,8 +1,12 @@
 #include "widgets/groupedgrid.h"
 
+#include "widgets/datagrid.h"
+
 #include <QFont>
 #include <QHeaderView>
 #include <QPalette>
+#include <QScrollBar>
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -199,6 +203,7 @@ GroupedGrid::GroupedGrid(QList<GridColumn> columns, GroupedModel::Grouping group
         if (!m_sized && m_grouped->rowCount() > 0) {
             m_sized = true;
             resizeColumnsToContents();
+            widenWindowFor(this, [this] { return fittedWidth(); });
         }
     });
 }
@@ -206,6 +211,31 @@ GroupedGrid::GroupedGrid(QList<GridColumn> columns, GroupedModel::Grouping group
 void GroupedGrid::setDataset(Dataset *dataset)
 {
     m_source->setDataset(dataset);
+}
+
+// Columns are fitted once and only widened after, so a column is as wide as
+// its text or as the window made it.
+int GroupedGrid::fittedWidth() const
+{
+    const int stretched = stretchedColumn(*this);
+    int width = 2 * frameWidth() + verticalScrollBar()->sizeHint().width();
+    for (int column = 0; column < m_grouped->columnCount(); ++column) {
+        if (isColumnHidden(column))
+            continue;
+        const int hint = std::max(sizeHintForColumn(column), horizontalHeader()->sectionSizeHint(column));
+        // The stretched last column never gets narrower than the header's
+        // default width.
+        width += std::max(hint, column == stretched ? horizontalHeader()->defaultSectionSize()
+                                                    : columnWidth(column));
+    }
+    return width;
+}
+
+void GroupedGrid::giveColumnWidth(int column, int width)
+{
+    setColumnWidth(column, width);
+    if (m_sized)
+        widenWindowFor(this, [this] { return fittedWidth(); });
 }
 
 void GroupedGrid::spanGroupRows()

@@ -84,6 +84,11 @@ public:
     void setDataset(Dataset *dataset);
     DatasetModel *datasetModel() const { return m_source; }
     GroupedModel *groupedModel() const { return m_grouped; }
+    // Width the grid needs to show every visible column without scrolling.
+    int fittedWidth() const;
+    // A width the window sets for a column; a window not shown yet widens
+    // for it.
+    void giveColumnWidth(int column, int width);
 
 private:
     void spanGroupRows();

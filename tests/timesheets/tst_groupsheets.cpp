@@ -22,6 +22,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -53,6 +54,7 @@ private Q_SLOTS:
     void sheetsEqualTheCorrelatedStatements_data();
     void sheetsEqualTheCorrelatedStatements();
     void gridFootersSumTheGroupsEarnings();
+    void windowsShowEveryColumn();
     void groupWorkbook();
     void emptyMonthWorkbooks_data();
     void emptyMonthWorkbooks();
@@ -254,6 +256,24 @@ void GroupSheetsTest::gridFootersSumTheGroupsEarnings()
     QCOMPARE(m_groups->grid()->model()->headerData(2, Qt::Horizontal).toString(), u"!"_s);
     QVERIFY(m_groups->grid()->isColumnHidden(0));
     m_groups->finish();
+}
+
+// The sums at the right end read without scrolling sideways.
+void GroupSheetsTest::windowsShowEveryColumn()
+{
+    const auto everyColumnShown = [](QDialog *window, QTableView *grid) {
+        window->show();
+        const bool exposed = QTest::qWaitForWindowExposed(window);
+        const bool scrolls = grid->horizontalScrollBar()->isVisible();
+        window->hide();
+        return exposed && !scrolls;
+    };
+    m_groups->prepare(7778, may);
+    QVERIFY(everyColumnShown(m_groups.get(), m_groups->grid()));
+    m_groups->finish();
+    m_payroll->prepare(may);
+    QVERIFY(everyColumnShown(m_payroll.get(), m_payroll->grid()));
+    m_payroll->finish();
 }
 
 void GroupSheetsTest::groupWorkbook()

@@ -20,6 +20,7 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QProcess>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -495,9 +496,12 @@ void PieceworkTest::modeColumnsAndClosing()
     QCOMPARE(m_window->findChild<YearLookup *>(u"cb_year"_s)->currentText(), u"2025"_s);
     QCOMPARE(m_window->findChild<QComboBox *>(u"ComboBox1"_s)->currentText(), u"Апрель"_s);
 
-    // Escape closes the window; the grid is put back for the next command.
+    // Every column reads without scrolling sideways, in whichever mode the
+    // window was opened before.  Escape closes the window; the grid is put
+    // back for the next command.
     m_window->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    QVERIFY(!grid->horizontalScrollBar()->isVisible());
     QTest::keyClick(m_window.get(), Qt::Key_Escape);
     QTRY_VERIFY(!m_window->isVisible());
     m_window->finish();

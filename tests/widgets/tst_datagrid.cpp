@@ -169,6 +169,32 @@ private Q_SLOTS:
                  qPrintable(u"%1 < %2"_s.arg(grid->viewport()->width()).arg(grid->fittedWidth())));
         QVERIFY(!grid->horizontalScrollBar()->isVisible());
 
+        // A width the window gives a column before it is shown (a name
+        // column of fixed width) widens it as well.
+        Dataset given(m_db.data().connectionName(), u"given"_s, u"select 'Ян' as a, 1 as b, 2 as c"_s);
+        QWidget givenWindow;
+        auto *givenLayout = new QVBoxLayout(&givenWindow);
+        GridColumn night{u"c"_s, u"C"_s};
+        night.hidden = true;
+        auto *givenGrid = new DataGrid({{u"a"_s, u"A"_s}, {u"b"_s, u"B"_s}, night}, &givenWindow);
+        givenLayout->addWidget(givenGrid);
+        givenWindow.resize(200, 200);
+        givenGrid->setDataset(&given);
+        given.open();
+        givenGrid->giveColumnWidth(0, givenGrid->columnWidth(0) + 300);
+        // A column shown again unfitted (as a window puts its columns back
+        // when it closes) does not widen it by a width its text never had.
+        const int widened = givenWindow.width();
+        givenGrid->setColumnHidden(2, false);
+        QCOMPARE(givenWindow.width(), widened);
+        givenGrid->setColumnHidden(2, true);
+        givenWindow.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&givenWindow));
+        QVERIFY2(givenGrid->viewport()->width() >=
+                     givenGrid->columnWidth(0) + givenGrid->horizontalHeader()->sectionSizeHint(1),
+                 qPrintable(QString::number(givenGrid->viewport()->width())));
+        QVERIFY(!givenGrid->horizontalScrollBar()->isVisible());
+
         // Never wider than the screen.
         Dataset huge(m_db.data().connectionName(), u"huge"_s, u"select repeat('Ж', 400) as a"_s);
         QWidget hugeWindow;
