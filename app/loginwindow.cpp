@@ -6,10 +6,12 @@
 #include "widgets/guarded.h"
 
 #include <QEvent>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -36,7 +38,15 @@ LoginWindow::LoginWindow(MainWindow &journal, DataModule &dataModule, const Buil
     connect(enter, &QPushButton::clicked, this, &LoginWindow::submit);
     // Escape rejects the dialog, as "Отмена" does: the program ends.
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    setFixedSize(sizeHint().expandedTo(QSize(320, 0)));
+    // Wide enough for the caption with its build stamp, which the window
+    // manager would cut short: bold title text, often a size larger than
+    // ours, besides the icon and buttons.
+    QFont title = font();
+    title.setBold(true);
+    const QFontMetrics titleMetrics(title);
+    const int captionWidth =
+        titleMetrics.horizontalAdvance(captionText()) * 5 / 4 + 6 * titleMetrics.height();
+    setFixedSize(sizeHint().expandedTo(QSize(std::max(320, captionWidth), 0)));
 
     m_enter = [this] { enterJournal(); };
 }
@@ -57,8 +67,13 @@ void LoginWindow::activateLogin()
         m_stampFailed = !guarded(this, [this] { m_data.recordBuildStamp(m_build); });
     }
     m_journal.setBuildStamp(m_build);
-    setWindowTitle(u"Авторизация (build: "_s + m_build.text() + u')');
+    setWindowTitle(captionText());
     m_journal.setWindowTitle(m_journal.buildCaption());
+}
+
+QString LoginWindow::captionText() const
+{
+    return u"Авторизация (build: "_s + m_build.text() + u')';
 }
 
 void LoginWindow::submit()

@@ -42,6 +42,7 @@ protected:
 
 private:
     void enterJournal();
+    QString captionText() const;
 
     MainWindow &m_journal;
     DataModule &m_data;
