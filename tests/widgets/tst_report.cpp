@@ -102,6 +102,9 @@ void TestReport::initTestCase()
 {
     QStandardPaths::setTestModeEnabled(true);
     QVERIFY(m_dir.isValid());
+    // The preview saves workbooks to the documents folder, which test mode
+    // leaves in the real home folder.
+    qputenv("HOME", QFile::encodeName(m_dir.path()));
     ExcelWriter::setFileOpener(&m_opener);
 }
 
