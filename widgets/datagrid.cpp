@@ -167,23 +167,11 @@ void DataGrid::setActionsRefused(bool refused)
 
 int DataGrid::fittedWidth() const
 {
-    int width = 2 * frameWidth() + verticalScrollBar()->sizeHint().width();
-    if (!verticalHeader()->isHidden())
-        width += verticalHeader()->width();
-    const QHeaderView *header = horizontalHeader();
-    const int stretched = stretchedColumn(*this);
-    for (int column = 0; column < m_model->columnCount(); ++column) {
-        if (isColumnHidden(column))
-            continue;
-        if (m_userSized) {
-            width += columnWidth(column);
-            continue;
-        }
-        const int hint = std::max(sizeHintForColumn(column), header->sectionSizeHint(column));
-        const bool given = column != stretched && m_givenWidths.contains(column);
-        width += given ? std::max(hint, columnWidth(column)) : hint;
-    }
-    return width;
+    return fittedWidthOf(*this, [this](int column, int textWidth) {
+        if (m_userSized)
+            return columnWidth(column);
+        return m_givenWidths.contains(column) ? std::max(textWidth, columnWidth(column)) : textWidth;
+    });
 }
 
 void DataGrid::followDataset(int recNo)
@@ -240,14 +228,26 @@ void DataGrid::widenWindow()
     widenWindowFor(this, [this] { return fittedWidth(); });
 }
 
-int stretchedColumn(const QTableView &grid)
+int fittedWidthOf(const QTableView &grid, const std::function<int(int column, int textWidth)> &columnWidth)
 {
-    if (!grid.horizontalHeader()->stretchLastSection())
-        return -1;
-    for (int column = grid.model()->columnCount() - 1; column >= 0; --column)
-        if (!grid.isColumnHidden(column))
-            return column;
-    return -1;
+    const QAbstractItemView &view = grid; // where the column's text width is public
+    const QHeaderView *header = grid.horizontalHeader();
+    const int columns = header->count();
+    int stretched = -1; // the last visible column takes up whatever room is left
+    if (header->stretchLastSection())
+        for (int column = columns - 1; column >= 0 && stretched < 0; --column)
+            if (!grid.isColumnHidden(column))
+                stretched = column;
+    int width = 2 * grid.frameWidth() + grid.verticalScrollBar()->sizeHint().width();
+    if (!grid.verticalHeader()->isHidden())
+        width += grid.verticalHeader()->width();
+    for (int column = 0; column < columns; ++column) {
+        if (grid.isColumnHidden(column))
+            continue;
+        const int textWidth = std::max(view.sizeHintForColumn(column), header->sectionSizeHint(column));
+        width += column == stretched ? textWidth : columnWidth(column, textWidth);
+    }
+    return width;
 }
 
 void widenWindowFor(QWidget *grid, const std::function<int()> &neededWidth)

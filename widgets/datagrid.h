@@ -80,9 +80,10 @@ private:
     bool m_refused = false;
 };
 
-// The column that takes up the room left in a grid (its last visible one),
-// -1 when none does.
-int stretchedColumn(const QTableView &grid);
+// Width a grid needs to show every visible column without scrolling: a
+// column counts columnWidth(column, width of its text and title), the
+// stretched last column the width of its text.
+int fittedWidthOf(const QTableView &grid, const std::function<int(int column, int textWidth)> &columnWidth);
 
 // A window that has not been shown yet opens wide enough for its grid,
 // within the screen: it widens until the grid has the width neededWidth()

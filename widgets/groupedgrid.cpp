@@ -5,7 +5,6 @@
 #include <QFont>
 #include <QHeaderView>
 #include <QPalette>
-#include <QScrollBar>
 #include <algorithm>
 
 using namespace Qt::StringLiterals;
@@ -202,7 +201,11 @@ GroupedGrid::GroupedGrid(QList<GridColumn> columns, GroupedModel::Grouping group
         spanGroupRows();
         if (!m_sized && m_grouped->rowCount() > 0) {
             m_sized = true;
-            resizeColumnsToContents();
+            // Column by column: fitting them all at once leaves the stretched
+            // last column at least the header's default width.
+            for (int column = 0; column < m_grouped->columnCount(); ++column)
+                if (!isColumnHidden(column))
+                    resizeColumnToContents(column);
             widenWindowFor(this, [this] { return fittedWidth(); });
         }
     });
@@ -217,18 +220,8 @@ void GroupedGrid::setDataset(Dataset *dataset)
 // its text or as the window made it.
 int GroupedGrid::fittedWidth() const
 {
-    const int stretched = stretchedColumn(*this);
-    int width = 2 * frameWidth() + verticalScrollBar()->sizeHint().width();
-    for (int column = 0; column < m_grouped->columnCount(); ++column) {
-        if (isColumnHidden(column))
-            continue;
-        const int hint = std::max(sizeHintForColumn(column), horizontalHeader()->sectionSizeHint(column));
-        // The stretched last column never gets narrower than the header's
-        // default width.
-        width += std::max(hint, column == stretched ? horizontalHeader()->defaultSectionSize()
-                                                    : columnWidth(column));
-    }
-    return width;
+    return fittedWidthOf(
+        *this, [this](int column, int textWidth) { return std::max(textWidth, columnWidth(column)); });
 }
 
 void GroupedGrid::giveColumnWidth(int column, int width)
