@@ -138,6 +138,7 @@ void DataGrid::setDataset(Dataset *dataset)
 {
     disconnect(m_currentConnection);
     m_fitted = false;
+    m_textWidths.clear();
     m_model->setDataset(dataset);
     if (dataset) {
         m_currentConnection = connect(dataset, &Dataset::currentChanged, this, &DataGrid::followDataset);
@@ -167,10 +168,14 @@ void DataGrid::setActionsRefused(bool refused)
 
 int DataGrid::fittedWidth() const
 {
-    return fittedWidthOf(*this, [this](int column, int textWidth) {
-        if (m_userSized)
+    return fittedWidthOf(*this, [this](int column, bool stretched) {
+        if (m_userSized && !stretched)
             return columnWidth(column);
-        return m_givenWidths.contains(column) ? std::max(textWidth, columnWidth(column)) : textWidth;
+        // The texts as the last fit measured them; a column shown since is
+        // measured now.
+        const auto measured = m_textWidths.constFind(column);
+        const int text = measured != m_textWidths.cend() ? *measured : textWidthOf(*this, column);
+        return m_givenWidths.contains(column) && !stretched ? std::max(text, columnWidth(column)) : text;
     });
 }
 
@@ -207,7 +212,8 @@ void DataGrid::fitColumns(bool exactly)
     for (int column = 0; column < m_model->columnCount(); ++column) {
         if (isColumnHidden(column))
             continue;
-        const int needed = std::max(sizeHintForColumn(column), horizontalHeader()->sectionSizeHint(column));
+        const int needed = textWidthOf(*this, column);
+        m_textWidths.insert(column, needed);
         if (exactly || needed > columnWidth(column))
             setColumnWidth(column, needed);
     }
@@ -218,6 +224,8 @@ void DataGrid::fitColumns(bool exactly)
 void DataGrid::giveColumnWidth(int column, int width)
 {
     m_givenWidths.insert(column);
+    if (width == columnWidth(column))
+        return; // the window is as wide as this width needs already
     setColumnWidth(column, width);
     if (m_fitted)
         widenWindow();
@@ -228,9 +236,14 @@ void DataGrid::widenWindow()
     widenWindowFor(this, [this] { return fittedWidth(); });
 }
 
-int fittedWidthOf(const QTableView &grid, const std::function<int(int column, int textWidth)> &columnWidth)
+int textWidthOf(const QTableView &grid, int column)
 {
     const QAbstractItemView &view = grid; // where the column's text width is public
+    return std::max(view.sizeHintForColumn(column), grid.horizontalHeader()->sectionSizeHint(column));
+}
+
+int fittedWidthOf(const QTableView &grid, const std::function<int(int column, bool stretched)> &columnWidth)
+{
     const QHeaderView *header = grid.horizontalHeader();
     const int columns = header->count();
     int stretched = -1; // the last visible column takes up whatever room is left
@@ -241,12 +254,9 @@ int fittedWidthOf(const QTableView &grid, const std::function<int(int column, in
     int width = 2 * grid.frameWidth() + grid.verticalScrollBar()->sizeHint().width();
     if (!grid.verticalHeader()->isHidden())
         width += grid.verticalHeader()->width();
-    for (int column = 0; column < columns; ++column) {
-        if (grid.isColumnHidden(column))
-            continue;
-        const int textWidth = std::max(view.sizeHintForColumn(column), header->sectionSizeHint(column));
-        width += column == stretched ? textWidth : columnWidth(column, textWidth);
-    }
+    for (int column = 0; column < columns; ++column)
+        if (!grid.isColumnHidden(column))
+            width += columnWidth(column, column == stretched);
     return width;
 }
 
@@ -257,16 +267,19 @@ void widenWindowFor(QWidget *grid, const std::function<int()> &neededWidth)
         return;
     // Lay the window out at its present size, in the style it will be shown
     // in, to learn the room around the grid; the grid's rows in view then
-    // give its columns' widths.  A hidden window is not laid out again by
-    // its own resize, so ask for it.
+    // give its columns' widths.
     top->ensurePolished();
-    top->layout()->invalidate();
     top->layout()->activate();
     int wanted = neededWidth() + top->width() - grid->width();
     if (const QScreen *screen = top->screen())
         wanted = std::min(wanted, screen->availableGeometry().width());
-    if (wanted > top->width())
+    if (wanted > top->width()) {
         top->resize(wanted, top->height());
+        // A hidden window is not laid out again by its own resize: lay it
+        // out now, or the next widening would measure the old room.
+        top->layout()->invalidate();
+        top->layout()->activate();
+    }
 }
 
 bool DataGrid::eventFilter(QObject *watched, QEvent *event)

@@ -2,6 +2,7 @@
 
 #include "widgets/datasetmodel.h"
 
+#include <QHash>
 #include <QSet>
 #include <QStyledItemDelegate>
 #include <QTableView>
@@ -75,15 +76,20 @@ private:
     bool m_fitted = false; // columns fitted to rows of the dataset shown
     bool m_fitting = false;
     bool m_userResizing = false;
-    bool m_userSized = false; // the user dragged a column border: widths are theirs
-    QSet<int> m_givenWidths;  // columns whose width the window gave since the last fit
+    bool m_userSized = false;     // the user dragged a column border: widths are theirs
+    QSet<int> m_givenWidths;      // columns whose width the window gave since the last fit
+    QHash<int, int> m_textWidths; // the columns' text widths as the last fit measured them
     bool m_refused = false;
 };
 
-// Width a grid needs to show every visible column without scrolling: a
-// column counts columnWidth(column, width of its text and title), the
-// stretched last column the width of its text.
-int fittedWidthOf(const QTableView &grid, const std::function<int(int column, int textWidth)> &columnWidth);
+// The width of the widest text of a grid's column among the rows in view,
+// or of its title when that is wider.
+int textWidthOf(const QTableView &grid, int column);
+
+// Width a grid needs to show every visible column without scrolling: each
+// column counts columnWidth(column, stretched), stretched telling the last
+// column that takes up the room left.
+int fittedWidthOf(const QTableView &grid, const std::function<int(int column, bool stretched)> &columnWidth);
 
 // A window that has not been shown yet opens wide enough for its grid,
 // within the screen: it widens until the grid has the width neededWidth()

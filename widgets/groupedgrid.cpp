@@ -216,16 +216,19 @@ void GroupedGrid::setDataset(Dataset *dataset)
     m_source->setDataset(dataset);
 }
 
-// Columns are fitted once and only widened after, so a column is as wide as
-// its text or as the window made it.
+// Columns are fitted to their texts once and only widened after, so a
+// column needs the width it has; the stretched one, its text's.
 int GroupedGrid::fittedWidth() const
 {
-    return fittedWidthOf(
-        *this, [this](int column, int textWidth) { return std::max(textWidth, columnWidth(column)); });
+    return fittedWidthOf(*this, [this](int column, bool stretched) {
+        return stretched ? textWidthOf(*this, column) : columnWidth(column);
+    });
 }
 
 void GroupedGrid::giveColumnWidth(int column, int width)
 {
+    if (width == columnWidth(column))
+        return; // the window is as wide as this width needs already
     setColumnWidth(column, width);
     if (m_sized)
         widenWindowFor(this, [this] { return fittedWidth(); });
