@@ -5,7 +5,6 @@
 #include <QFont>
 #include <QHeaderView>
 #include <QPalette>
-#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
