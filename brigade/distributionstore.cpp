@@ -225,6 +225,8 @@ Check DistributionStore::save(Distribution kind, const Decimal &pay, int hoursWo
     }
     const int code = distribution::code(kind);
     Transaction transaction(m_data.connectionName());
+    if (Check hours = HoursUpkeep::checkRecordHours(hoursWorked); hours.isRefused())
+        return hours; // a day has 24 hours; nothing written, the list stays
     const bool unchanged = sql::scalar(m_data.connectionName(),
                                        u"select coalesce(sum(f_count*f_time)::t_money, 0) = :money::numeric "
                                        "and coalesce(sum(f_time)::t_money, 0) = :hours::numeric "
@@ -247,8 +249,11 @@ Check DistributionStore::save(Distribution kind, const Decimal &pay, int hoursWo
                  {u"t"_s, hoursWorked},
                  {u"vvod"_s, QDate::currentDate()}});
     // Only the hanging worker's hours count in the timesheet.
-    if (kind == Distribution::Hanging)
-        m_upkeep.shiftHours(m_paidWorker, shift, date, HoursUpkeep::Mode::Upsert);
+    if (kind == Distribution::Hanging) {
+        if (Check kept = m_upkeep.shiftHours(m_paidWorker, shift, date, HoursUpkeep::Mode::Upsert);
+            kept.isRefused())
+            return kept; // the pay goes with the transaction; the list stays
+    }
     clearRows(m_paidWorker);
     transaction.commit();
     return Check::passed();

@@ -272,11 +272,11 @@ void HouseholdEntryWindow::save()
     record.night = m_night->isChecked();
     record.price = HouseholdStore::finalPrice(*price, record.dayOff, record.night);
 
-    const bool written = guarded(this, [&] {
-        if (m_mode == NewRecord)
-            m_store.insert(record);
-        else
-            m_store.change(m_recordId, record);
+    bool written = false;
+    guarded(this, [&] {
+        const Check saved =
+            m_mode == NewRecord ? m_store.insert(record).check : m_store.change(m_recordId, record);
+        written = messages::passes(this, saved);
     });
     if (!written)
         return;

@@ -157,7 +157,7 @@ void HouseholdJournalWindow::deleteRecord()
     const int recNo = list.recNo();
     const int id = list.intValue(u"id"_s);
     guarded(this, [&] {
-        m_store.remove(id);
+        messages::passes(this, m_store.remove(id));
         list.reopenAt(recNo);
     });
 }

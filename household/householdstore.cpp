@@ -53,13 +53,18 @@ struct Upkeep
 
 // In a fixed order, so that two clients moving records the opposite ways
 // between the same two keys never each hold the lock the other waits for.
-void keepHours(HoursUpkeep &upkeep, QList<Upkeep> days)
+// A refusal leaves the rest undone; the caller's transaction rolls back.
+Check keepHours(HoursUpkeep &upkeep, QList<Upkeep> days)
 {
     std::sort(days.begin(), days.end(),
               [](const Upkeep &a, const Upkeep &b) { return a.key.tie() < b.key.tie(); });
-    for (const Upkeep &day : days)
-        upkeep.householdHours(day.key.worker, day.key.kind, day.key.night, day.key.group, day.key.date,
-                              day.mode);
+    for (const Upkeep &day : days) {
+        if (Check kept = upkeep.householdHours(day.key.worker, day.key.kind, day.key.night, day.key.group,
+                                               day.key.date, day.mode);
+            kept.isRefused())
+            return kept;
+    }
+    return Check::passed();
 }
 
 Params recordParams(const HouseholdRecord &record)
@@ -130,8 +135,10 @@ Decimal HouseholdStore::finalPrice(const Decimal &normPrice, bool dayOff, bool n
     return price.rounded(4);
 }
 
-int HouseholdStore::insert(const HouseholdRecord &record)
+HouseholdStore::Inserted HouseholdStore::insert(const HouseholdRecord &record)
 {
+    if (Check hours = HoursUpkeep::checkRecordHours(record.hours); hours.isRefused())
+        return {hours, 0};
     Transaction transaction(m_data.connectionName());
     Params params = recordParams(record);
     params.insert(u"d"_s, record.date);
@@ -146,13 +153,16 @@ int HouseholdStore::insert(const HouseholdRecord &record)
                 ":price::numeric, :hol, :night) returning id"_s,
                 params)
             .toInt();
-    keepHours(m_upkeep, {{keyOf(record, record.date), Mode::Upsert}});
+    if (Check kept = keepHours(m_upkeep, {{keyOf(record, record.date), Mode::Upsert}}); kept.isRefused())
+        return {kept, 0};
     transaction.commit();
-    return id;
+    return {Check::passed(), id};
 }
 
-void HouseholdStore::change(int recordId, const HouseholdRecord &record)
+Check HouseholdStore::change(int recordId, const HouseholdRecord &record)
 {
+    if (Check hours = HoursUpkeep::checkRecordHours(record.hours); hours.isRefused())
+        return hours;
     Transaction transaction(m_data.connectionName());
     Dataset before(
         m_data.connectionName(), u"changedRecord"_s,
@@ -161,7 +171,7 @@ void HouseholdStore::change(int recordId, const HouseholdRecord &record)
     const std::optional<HouseholdKey> old = readKey(before);
     if (!old) { // deleted meanwhile by another workstation: nothing to change
         transaction.commit();
-        return;
+        return Check::passed();
     }
 
     Params params = recordParams(record);
@@ -175,20 +185,25 @@ void HouseholdStore::change(int recordId, const HouseholdRecord &record)
     QList<Upkeep> days{{keyOf(record, old->date), Mode::Upsert}};
     if (!(*old == days.first().key))
         days.append({*old, Mode::UpdateOnly});
-    keepHours(m_upkeep, days);
+    if (Check kept = keepHours(m_upkeep, days); kept.isRefused())
+        return kept;
     transaction.commit();
+    return Check::passed();
 }
 
-void HouseholdStore::remove(int recordId)
+Check HouseholdStore::remove(int recordId)
 {
     Transaction transaction(m_data.connectionName());
     Dataset row(
         m_data.connectionName(), u"deletedRecord"_s,
         u"delete from accounts_dep.fatigue where id=:id returning id_p, id_o, i_night, id_nom, d_date"_s);
     row.setParam(u"id"_s, recordId);
-    if (const std::optional<HouseholdKey> key = readKey(row))
-        keepHours(m_upkeep, {{*key, Mode::UpdateOnly}});
+    if (const std::optional<HouseholdKey> key = readKey(row)) {
+        if (Check kept = keepHours(m_upkeep, {{*key, Mode::UpdateOnly}}); kept.isRefused())
+            return kept;
+    }
     transaction.commit();
+    return Check::passed();
 }
 
 int HouseholdStore::computeAveragePiecework(int month, int year)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/outcome.h"
 #include "db/dataset.h"
 #include "db/decimal.h"
 #include "journal/hoursupkeep.h"
@@ -54,12 +55,19 @@ public:
     // hours; kept to the four places of the price column.
     static Decimal finalPrice(const Decimal &normPrice, bool dayOff, bool night);
 
-    // Throws DbError; nothing stays written when any part fails.
-    int insert(const HouseholdRecord &record);
+    // Throws DbError; nothing stays written when any part fails.  Refused,
+    // with nothing written, when a record would hold more than the 24 hours
+    // of a day, or when a day's sum would not fit its timesheet cell.
+    struct Inserted
+    {
+        Check check = Check::passed();
+        int id = 0; // the new record; 0 when refused
+    };
+    Inserted insert(const HouseholdRecord &record);
     // Date, month, year and shift stay as stored.  The key the record left
     // (worker, kind, night flag or group changed) is recomputed as well.
-    void change(int recordId, const HouseholdRecord &record);
-    void remove(int recordId);
+    Check change(int recordId, const HouseholdRecord &record);
+    Check remove(int recordId);
 
     // Every average-piecework record of the month gets as its price the
     // worker's piecework earnings per hour over the month's journal, with

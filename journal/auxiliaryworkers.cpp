@@ -3,6 +3,7 @@
 #include "core/datamodule.h"
 #include "db/command.h"
 #include "journal/entrystore.h"
+#include "journal/hoursupkeep.h"
 
 #include <QStringList>
 
@@ -33,12 +34,16 @@ void AuxiliaryWorkers::openList(int rowId)
     m_list.open();
 }
 
-void AuxiliaryWorkers::add(int rowId, int person, const Decimal &share, int hours)
+Check AuxiliaryWorkers::add(int rowId, int person, const Decimal &share, int hours)
 {
+    // The listed hours become a journal row's hours on "Сохранить".
+    if (Check checked = HoursUpkeep::checkRecordHours(hours); checked.isRefused())
+        return checked;
     sql::exec(m_data.connectionName(),
               u"insert into accounts_dep.person_temp(id_smena, id_person, f_count, f_time, type) "
               "values(:s, :p, :f::numeric, :t, 1)"_s,
               {{u"s"_s, rowId}, {u"p"_s, person}, {u"f"_s, share.rounded(2).toString()}, {u"t"_s, hours}});
+    return Check::passed();
 }
 
 void AuxiliaryWorkers::removeListed(int scratchId)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/outcome.h"
 #include "db/dataset.h"
 #include "db/decimal.h"
 
@@ -42,8 +43,9 @@ public:
     // Reads the entry's list; row id 0 shows nothing.
     void openList(int rowId);
 
+    // Refused, with nothing written, for more than the 24 hours of a day.
     // Throws DbError.
-    void add(int rowId, int person, const Decimal &share, int hours);
+    Check add(int rowId, int person, const Decimal &share, int hours);
     void removeListed(int scratchId);
     // Every listed worker becomes a journal row of the entry's product, date,
     // shift and colour, for his hours and hours × share; all or none.

@@ -83,8 +83,10 @@ Check EntryStore::checkDuplicate(const JournalEntry &entry, int exceptRowId)
     return m_data.countCheck(statement, params, u"Позиция с такими параметрами уже заведена!"_s);
 }
 
-int EntryStore::insert(const JournalEntry &entry)
+EntryStore::Inserted EntryStore::insert(const JournalEntry &entry)
 {
+    if (Check hours = HoursUpkeep::checkRecordHours(entry.hours); hours.isRefused())
+        return {hours, 0};
     Transaction transaction(m_data.connectionName());
     const int id =
         m_insert
@@ -95,13 +97,17 @@ int EntryStore::insert(const JournalEntry &entry)
                 "0, 0, 0, 0, 0) returning id as cur_id"_s,
                 entryParams(entry))
             .toInt();
-    m_upkeep.shiftHours(entry.worker, entry.shift, entry.date, Mode::Upsert);
+    if (Check kept = m_upkeep.shiftHours(entry.worker, entry.shift, entry.date, Mode::Upsert);
+        kept.isRefused())
+        return {kept, 0}; // the row goes with the transaction
     transaction.commit();
-    return id;
+    return {Check::passed(), id};
 }
 
-void EntryStore::change(int rowId, const JournalEntry &entry)
+Check EntryStore::change(int rowId, const JournalEntry &entry)
 {
+    if (Check hours = HoursUpkeep::checkRecordHours(entry.hours); hours.isRefused())
+        return hours;
     Transaction transaction(m_data.connectionName());
     Dataset row(m_data.connectionName(), u"changedRow"_s,
                 u"select w_id, smena, data from accounts_dep.smena where id=:id for update"_s);
@@ -129,12 +135,16 @@ void EntryStore::change(int rowId, const JournalEntry &entry)
         days.append({*before, Mode::UpdateOnly});
     std::sort(days.begin(), days.end(),
               [](const Upkeep &a, const Upkeep &b) { return a.key.tie() < b.key.tie(); });
-    for (const Upkeep &day : days)
-        m_upkeep.shiftHours(day.key.worker, day.key.shift, day.key.date, day.mode);
+    for (const Upkeep &day : days) {
+        if (Check kept = m_upkeep.shiftHours(day.key.worker, day.key.shift, day.key.date, day.mode);
+            kept.isRefused())
+            return kept;
+    }
     transaction.commit();
+    return Check::passed();
 }
 
-void EntryStore::remove(int rowId)
+Check EntryStore::remove(int rowId)
 {
     Transaction transaction(m_data.connectionName());
     Dataset row(m_data.connectionName(), u"deletedRow"_s,
@@ -143,22 +153,32 @@ void EntryStore::remove(int rowId)
     const std::optional<DayKey> day = readRow(row);
     if (day) {
         const int operation = row.intValue(u"o_id"_s);
-        if (operation < kFirstSpecialOperation || operation == kHangingOperation)
-            m_upkeep.shiftHours(day->worker, day->shift, day->date, Mode::UpdateOnly);
+        if (operation < kFirstSpecialOperation || operation == kHangingOperation) {
+            if (Check kept = m_upkeep.shiftHours(day->worker, day->shift, day->date, Mode::UpdateOnly);
+                kept.isRefused())
+                return kept;
+        }
     }
     transaction.commit();
+    return Check::passed();
 }
 
-void EntryStore::changeHours(int rowId, int hours)
+Check EntryStore::changeHours(int rowId, int hours)
 {
+    if (Check checked = HoursUpkeep::checkRecordHours(hours); checked.isRefused())
+        return checked;
     Transaction transaction(m_data.connectionName());
     Dataset row(m_data.connectionName(), u"retimedRow"_s,
                 u"update accounts_dep.SMENA set time=:t where id=:id returning w_id, smena, data"_s);
     row.setParam(u"t"_s, hours);
     row.setParam(u"id"_s, rowId);
-    if (const std::optional<DayKey> day = readRow(row))
-        m_upkeep.shiftHours(day->worker, day->shift, day->date, Mode::UpdateOnly);
+    if (const std::optional<DayKey> day = readRow(row)) {
+        if (Check kept = m_upkeep.shiftHours(day->worker, day->shift, day->date, Mode::UpdateOnly);
+            kept.isRefused())
+            return kept;
+    }
     transaction.commit();
+    return Check::passed();
 }
 
 std::optional<Decimal> EntryStore::basePrice(int operationId)

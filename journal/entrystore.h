@@ -55,19 +55,28 @@ public:
     // the entry.  Throws DbError.
     Check checkDuplicate(const JournalEntry &entry, int exceptRowId);
 
+    // Every write below is refused, with nothing written, when a row would
+    // hold more than the 24 hours of a day, or when a day's sum would not
+    // fit its timesheet cell (HoursUpkeep).
+
+    struct Inserted
+    {
+        Check check = Check::passed();
+        int id = 0; // the new row; 0 when refused
+    };
     // A new row with mark "no", premium 0 and the document links 0, entered
-    // today; returns its id.  Throws DbError.
-    int insert(const JournalEntry &entry);
+    // today.  Throws DbError.
+    Inserted insert(const JournalEntry &entry);
     // Changes a row; its mark stays.  The day it was moved away from is
     // recomputed as well as the day it now counts in.  Throws DbError.
-    void change(int rowId, const JournalEntry &entry);
+    Check change(int rowId, const JournalEntry &entry);
 
     // Deletes a row and recomputes its worker's day (not for rows of the
     // special operations, whose hours the timesheet does not take from
     // here; the hanging distribution excepted, since its hours count).
-    void remove(int rowId);
+    Check remove(int rowId);
     // New hours of a hanging distribution row; its price stays.
-    void changeHours(int rowId, int hours);
+    Check changeHours(int rowId, int hours);
 
     // The price-list price of an operation, when it has one.
     std::optional<Decimal> basePrice(int operationId);

@@ -418,12 +418,16 @@ void EntryWindow::save()
         if (m_mode == ChangeEntry) {
             if (!messages::passes(this, m_store.checkDuplicate(entry, m_changedRowId)))
                 return;
-            m_store.change(m_changedRowId, entry);
+            if (!messages::passes(this, m_store.change(m_changedRowId, entry)))
+                return;
             m_rowId = m_changedRowId;
         } else {
             if (!messages::passes(this, m_store.checkDuplicate(entry, 0)))
                 return;
-            m_rowId = m_store.insert(entry);
+            const EntryStore::Inserted inserted = m_store.insert(entry);
+            if (!messages::passes(this, inserted.check))
+                return;
+            m_rowId = inserted.id;
         }
         m_saved = entry;
         // The entry is written with its hours: from here on only its
@@ -490,7 +494,7 @@ void EntryWindow::addAuxiliary()
     const Decimal share =
         AuxiliaryWorkers::hourlyShare(m_saved.price, m_saved.quantity, m_saved.defects, m_saved.hours);
     try {
-        m_aux.add(m_rowId, pick->id, share, pick->hours);
+        messages::passes(this, m_aux.add(m_rowId, pick->id, share, pick->hours));
     } catch (const DbError &) {
         messages::error(this, u"Невозможно сохранить данные в БД!"_s);
     }

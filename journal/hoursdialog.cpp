@@ -60,7 +60,9 @@ void HoursDialog::confirm()
         messages::error(this, u"Время должно быть заполнено!"_s);
         return;
     }
-    if (guarded(this, [&] { m_store.changeHours(m_rowId, text.toInt()); }))
+    bool written = false;
+    guarded(this, [&] { written = messages::passes(this, m_store.changeHours(m_rowId, text.toInt())); });
+    if (written)
         accept();
 }
 

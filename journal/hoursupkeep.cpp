@@ -8,6 +8,8 @@
 #include <QStringList>
 #include <algorithm>
 #include <array>
+#include <limits>
+#include <optional>
 #include <set>
 #include <utility>
 
@@ -52,15 +54,36 @@ void lockKey(const QString &connectionName, int worker, const KeyHash &rest)
               {{u"k1"_s, worker}, {u"k2"_s, rest.value()}});
 }
 
-// The sum is read as an integer; no detail row means no hours.
-int hoursOf(const QString &connectionName, const QString &statement, const Params &params)
+// The day's sum as the cell will hold it; no detail row means no hours.  The
+// server sums integers into a bigint, so the sum is read whole and refused
+// when the cell's integer cannot hold it, never cut down to 32 bits.
+std::optional<int> hoursOf(const QString &connectionName, const QString &statement, const Params &params)
 {
-    return sql::scalar(connectionName, statement, params).toInt();
+    const QVariant sum = sql::scalar(connectionName, statement, params);
+    if (sum.isNull())
+        return 0;
+    bool ok = false;
+    const qint64 hours = sum.toLongLong(&ok);
+    if (!ok || hours > std::numeric_limits<qint32>::max() || hours < std::numeric_limits<qint32>::min())
+        return std::nullopt;
+    return int(hours);
 }
 
 } // namespace
 
 HoursUpkeep::HoursUpkeep(DataModule &dataModule) : m_data(dataModule) {}
+
+Check HoursUpkeep::checkRecordHours(qint64 hours)
+{
+    if (hours > kDayHours)
+        return Check::refused(u"В сутках 24 часа: часов не может быть больше 24."_s);
+    return Check::passed();
+}
+
+QString HoursUpkeep::cellOverflowMessage()
+{
+    return u"Часов за день у рабочего больше, чем вмещает табель: изменения не сохранены."_s;
+}
 
 QString HoursUpkeep::dayColumn(int day)
 {
@@ -74,7 +97,7 @@ QString HoursUpkeep::dayColumn(int day)
     return columns.at(std::size_t(day - 1));
 }
 
-void HoursUpkeep::shiftHours(int worker, int shift, const QDate &date, Mode mode)
+Check HoursUpkeep::shiftHours(int worker, int shift, const QDate &date, Mode mode)
 {
     const QString connection = m_data.connectionName();
     const Params key{{u"w"_s, worker}, {u"s"_s, shift}, {u"m"_s, date.month()}, {u"y"_s, date.year()}};
@@ -92,13 +115,16 @@ void HoursUpkeep::shiftHours(int worker, int shift, const QDate &date, Mode mode
                              key)
                      .toInt() > 0;
     }
-    const int hours = hoursOf(connection,
-                              u"select sum(time) as tim from accounts_dep.smena "
-                              "where w_id=:w and smena=:s and data=:d::date group by w_id, smena, data"_s,
-                              {{u"w"_s, worker}, {u"s"_s, shift}, {u"d"_s, date}});
+    const std::optional<int> hours =
+        hoursOf(connection,
+                u"select sum(time) as tim from accounts_dep.smena "
+                "where w_id=:w and smena=:s and data=:d::date group by w_id, smena, data"_s,
+                {{u"w"_s, worker}, {u"s"_s, shift}, {u"d"_s, date}});
+    if (!hours)
+        return Check::refused(cellOverflowMessage()); // rolled back with the caller's write
 
     Params write = key;
-    write.insert(u"h"_s, hours);
+    write.insert(u"h"_s, *hours);
     if (exists) {
         m_data.hoursCommand().run(u"update accounts_dep.h_tabel set "_s + column +
                                       u"=:h where w_id=:w and smena=:s and month=:m and year=:y"_s,
@@ -109,6 +135,7 @@ void HoursUpkeep::shiftHours(int worker, int shift, const QDate &date, Mode mode
                                   write);
     }
     transaction.commit();
+    return Check::passed();
 }
 
 void HoursUpkeep::shiftDaysUpdateOnly(const QList<ShiftDay> &days)
@@ -163,7 +190,7 @@ void HoursUpkeep::shiftDaysUpdateOnly(const QList<ShiftDay> &days)
     transaction.commit();
 }
 
-void HoursUpkeep::householdHours(int worker, int kind, int night, qint64 group, const QDate &date, Mode mode)
+Check HoursUpkeep::householdHours(int worker, int kind, int night, qint64 group, const QDate &date, Mode mode)
 {
     const QString connection = m_data.connectionName();
     const Params key{{u"w"_s, worker}, {u"t"_s, kind},         {u"n"_s, night},
@@ -184,14 +211,16 @@ void HoursUpkeep::householdHours(int worker, int kind, int night, qint64 group, 
                         key)
                 .toInt() > 0;
     }
-    const int hours =
+    const std::optional<int> hours =
         hoursOf(connection,
                 u"select sum(f.cnt) as tim from accounts_dep.fatigue f where f.id_p=:w and f.id_o=:t "
                 "and i_night=:n and id_nom=:g and f.d_date=:d::date group by f.id_p, f.d_date"_s,
                 {{u"w"_s, worker}, {u"t"_s, kind}, {u"n"_s, night}, {u"g"_s, group}, {u"d"_s, date}});
+    if (!hours)
+        return Check::refused(cellOverflowMessage());
 
     Params write = key;
-    write.insert(u"h"_s, hours);
+    write.insert(u"h"_s, *hours);
     if (exists) {
         m_data.hoursCommand().run(u"update accounts_dep.h_tabel set "_s + column +
                                       u"=:h where w_id=:w and i_type=:t and month=:m and year=:y "
@@ -203,6 +232,7 @@ void HoursUpkeep::householdHours(int worker, int kind, int night, qint64 group, 
                                   write);
     }
     transaction.commit();
+    return Check::passed();
 }
 
 } // namespace kordel

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/outcome.h"
+
 #include <QDate>
 #include <QList>
 #include <QtGlobal>
@@ -17,9 +19,21 @@ class DataModule;
 //
 // Each call runs in one Transaction, which joins the caller's own when there
 // is one, so a write and its upkeep can stand or fall together.
+//
+// A day cell is an integer column: a day's sum it cannot hold is refused,
+// nothing of the call is written and the caller's transaction must roll back
+// (returning the refusal does it), so no cell ever holds a wrapped-around
+// number.
 class HoursUpkeep
 {
 public:
+    // A day has 24 hours: no single record of a day holds more.
+    static constexpr int kDayHours = 24;
+    // Every write of a record's hours (journal or household) asks this first.
+    static Check checkRecordHours(qint64 hours);
+    // The refusal of a day whose sum does not fit its cell.
+    static QString cellOverflowMessage();
+
     enum class Mode {
         Upsert,     // update the row, or insert it when the month has none yet
         UpdateOnly, // a missing row stays missing
@@ -27,9 +41,10 @@ public:
 
     explicit HoursUpkeep(DataModule &dataModule);
 
-    // Throws DbError.
-    void shiftHours(int worker, int shift, const QDate &date, Mode mode);
-    void householdHours(int worker, int kind, int night, qint64 group, const QDate &date, Mode mode);
+    // Refused, with nothing written, when the day's sum does not fit the
+    // cell.  Throws DbError.
+    Check shiftHours(int worker, int shift, const QDate &date, Mode mode);
+    Check householdHours(int worker, int kind, int night, qint64 group, const QDate &date, Mode mode);
 
     // One day cell of a worker's shift row.
     struct ShiftDay
@@ -40,7 +55,8 @@ public:
     };
     // After journal rows of many days went at once: every given day cell is
     // recomputed from the journal rows that remain, update-only, in one
-    // statement under the same locks as shiftHours().  Throws DbError.
+    // statement under the same locks as shiftHours().  Throws DbError, also
+    // when a day's sum does not fit its cell (the server refuses the cast).
     void shiftDaysUpdateOnly(const QList<ShiftDay> &days);
 
     // "d1".."d31"; the only piece of the statements composed on the client.

@@ -43,7 +43,7 @@ void JournalEdits::deleteCurrent()
         return;
     }
     const int id = rows.intValue(u"id"_s);
-    guarded(m_parent, [&] { m_store.remove(id); });
+    guarded(m_parent, [&] { messages::passes(m_parent, m_store.remove(id)); });
     rereadJournal();
 }
 

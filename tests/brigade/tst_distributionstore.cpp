@@ -7,9 +7,11 @@
 #include "core/connectionstring.h"
 #include "core/datamodule.h"
 #include "db/dberror.h"
+#include "journal/hoursupkeep.h"
 #include "testdatabase.h"
 
 #include <QtTest>
+#include <limits>
 
 using namespace Qt::StringLiterals;
 using namespace kordel;
@@ -227,6 +229,49 @@ private Q_SLOTS:
             m_db.scalar(u"select d5 from accounts_dep.h_tabel where w_id=:w and smena=2"_s, {{u"w"_s, paid}})
                 .toInt();
         QCOMPARE(hours, kind == Distribution::Hanging ? 11 : 3);
+        store.release();
+    }
+
+    // The pay row holds the paid worker's hours: more than the 24 of a day,
+    // or a day the timesheet cell cannot hold, is refused with nothing
+    // written and the list kept.
+    void saveRefusesHoursPastADay_data()
+    {
+        QTest::addColumn<Distribution>("kind");
+        QTest::addColumn<int>("hoursWorked");
+        QTest::addColumn<int>("earlier"); // his hours of the day written before
+        QTest::addColumn<QString>("refusal");
+        const QString day = u"В сутках 24 часа: часов не может быть больше 24."_s;
+        QTest::newRow("brigade, 24") << Distribution::Brigade << 24 << 0 << QString();
+        QTest::newRow("brigade, 25") << Distribution::Brigade << 25 << 0 << day;
+        QTest::newRow("hanging, 25") << Distribution::Hanging << 25 << 0 << day;
+        QTest::newRow("hanging past the cell")
+            << Distribution::Hanging << 8 << std::numeric_limits<int>::max() - 7
+            << HoursUpkeep::cellOverflowMessage();
+    }
+    void saveRefusesHoursPastADay()
+    {
+        QFETCH(Distribution, kind);
+        QFETCH(int, hoursWorked);
+        QFETCH(int, earlier);
+        QFETCH(QString, refusal);
+        const int paid = m_db.addWorker(u"Суточный С.С."_s);
+        if (earlier > 0) {
+            m_db.exec(u"insert into accounts_dep.smena(w_id, i_id, o_id, cena, kol_vo, brak, data, smena, "
+                      u"time, ok) "
+                      "values (:w, 7779, 7779, 1, 1, 0, :d::date, 2, :t, 'no')"_s,
+                      {{u"w"_s, paid}, {u"d"_s, kDay}, {u"t"_s, earlier}});
+        }
+        DistributionStore store(m_db.data());
+        QVERIFY(store.take(paid));
+        store.add({m_reference, 0, dec(u"100"_s), dec(u"10"_s)});
+        const Check saved =
+            store.save(kind, dec(u"40"_s), hoursWorked, kDay, 2, {dec(u"1000"_s), dec(u"10"_s)});
+        QCOMPARE(saved.message(), refusal);
+        QCOMPARE(m_db.count(u"accounts_dep.smena where w_id=:w"_s, {{u"w"_s, paid}}),
+                 (earlier > 0 ? 1 : 0) + (saved.isPassed() ? 1 : 0));
+        QCOMPARE(rows(paid), saved.isPassed() ? 0 : 1);
+        QCOMPARE(m_db.count(u"accounts_dep.h_tabel where w_id=:w"_s, {{u"w"_s, paid}}), 0);
         store.release();
     }
 

@@ -93,12 +93,12 @@ private Q_SLOTS:
     void deleteRecomputesTheKey()
     {
         const int worker = m_db.addWorker(u"Орлов О.О."_s);
-        const int five = m_store->insert(record(worker, 7782, m_groupA, 5, u"10"_s));
-        const int two = m_store->insert(record(worker, 7782, m_groupA, 2, u"10"_s));
+        const int five = m_store->insert(record(worker, 7782, m_groupA, 5, u"10"_s)).id;
+        const int two = m_store->insert(record(worker, 7782, m_groupA, 2, u"10"_s)).id;
         HouseholdRecord nextDay = record(worker, 7782, m_groupA, 6, u"10"_s);
         nextDay.date = kDay.addDays(1);
         m_store->insert(nextDay);
-        const int other = m_store->insert(record(worker, 7782, m_groupB, 4, u"10"_s));
+        const int other = m_store->insert(record(worker, 7782, m_groupB, 4, u"10"_s)).id;
 
         m_store->remove(five);
         QCOMPARE(sheet(worker),
@@ -126,7 +126,7 @@ private Q_SLOTS:
         const int worker = m_db.addWorker(u"Сидоров С.С."_s);
         const int other = m_db.addWorker(u"Петров П.П."_s);
         m_store->insert(record(worker, 7777, m_groupA, 3, u"10"_s));
-        const int id = m_store->insert(record(worker, 7777, m_groupA, 5, u"10"_s));
+        const int id = m_store->insert(record(worker, 7777, m_groupA, 5, u"10"_s)).id;
 
         HouseholdRecord changed = record(worker, 7777, m_groupA, 6, u"10"_s);
         if (what == u"group"_s)
@@ -150,7 +150,7 @@ private Q_SLOTS:
     void writeAndUpkeepStandOrFallTogether()
     {
         const int worker = m_db.addWorker(u"Зайцев З.З."_s);
-        const int id = m_store->insert(record(worker, 7777, m_groupA, 4, u"10"_s));
+        const int id = m_store->insert(record(worker, 7777, m_groupA, 4, u"10"_s)).id;
         m_db.exec(u"create function public.refuse_hours() returns trigger language plpgsql as "
                   "'begin raise exception ''timesheet closed''; end'"_s);
         m_db.exec(u"create trigger refuse before update or insert on accounts_dep.h_tabel "
@@ -166,6 +166,89 @@ private Q_SLOTS:
                      .toLongLong(),
                  4 * 1000000 + m_groupA);
         QCOMPARE(sheet(worker), QStringList{row(7777, 0, m_groupA, u"d5=4"_s)});
+    }
+
+    // A record holds at most the 24 hours of a day, and the day cell the
+    // exact sum of the key's records; a write that would break either is
+    // refused and leaves records and cell as they were, with no transaction
+    // left open.  `others` are records of the same key and day written
+    // before by other software; the edited record had 8 hours.
+    void hoursOfADay_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<int>("hours"); // the record's hours after the action
+        QTest::addColumn<QList<int>>("others");
+        QTest::addColumn<QString>("refusal");
+        const QString day = u"В сутках 24 часа: часов не может быть больше 24."_s;
+        const QString cell = HoursUpkeep::cellOverflowMessage();
+        const QList<int> none;
+        const QList<int> two{999999999, 999999999};
+        const QList<int> three{999999999, 999999999, 999999999};
+
+        QTest::newRow("insert 24") << u"insert"_s << 24 << none << QString();
+        QTest::newRow("insert 25") << u"insert"_s << 25 << none << day;
+        QTest::newRow("insert 999999999") << u"insert"_s << 999999999 << none << day;
+        QTest::newRow("change to 24") << u"change"_s << 24 << none << QString();
+        QTest::newRow("change to 25") << u"change"_s << 25 << none << day;
+        QTest::newRow("insert beside two of 999999999") << u"insert"_s << 24 << two << QString();
+        QTest::newRow("insert beside three of 999999999") << u"insert"_s << 1 << three << cell;
+        QTest::newRow("change beside three of 999999999") << u"change"_s << 1 << three << cell;
+        QTest::newRow("delete beside three of 999999999") << u"remove"_s << 0 << three << cell;
+        QTest::newRow("delete beside two of 999999999") << u"remove"_s << 0 << two << QString();
+    }
+    void hoursOfADay()
+    {
+        QFETCH(QString, action);
+        QFETCH(int, hours);
+        QFETCH(QList<int>, others);
+        QFETCH(QString, refusal);
+        const int worker = m_db.addWorker(u"Часов Ч.Ч."_s);
+        int id = 0;
+        if (action != u"insert"_s) {
+            const HouseholdStore::Inserted first =
+                m_store->insert(record(worker, 7777, m_groupA, 8, u"10"_s));
+            QVERIFY(first.check.isPassed());
+            id = first.id;
+        }
+        for (const int h : others) {
+            m_db.exec(
+                u"insert into accounts_dep.fatigue(id_p, id_o, id_nom, d_date, i_mnth, i_year, i_smena, "
+                "cnt, price, i_holiday, i_night) values (:p, 7777, :g, :d, 3, 2025, 1, :c, 10, 0, 0)"_s,
+                {{u"p"_s, worker}, {u"g"_s, m_groupA}, {u"d"_s, kDay}, {u"c"_s, h}});
+        }
+        const QString records = u"select coalesce(string_agg(id || ':' || cnt, ' ' order by id), '') "
+                                "from accounts_dep.fatigue where id_p=:w"_s;
+        const QString recordsBefore = m_db.scalar(records, {{u"w"_s, worker}}).toString();
+        const QStringList sheetBefore = sheet(worker);
+
+        Check check = Check::passed();
+        if (action == u"insert"_s) {
+            const HouseholdStore::Inserted inserted =
+                m_store->insert(record(worker, 7777, m_groupA, hours, u"10"_s));
+            check = inserted.check;
+            QCOMPARE(inserted.id == 0, check.isRefused());
+        } else if (action == u"change"_s) {
+            check = m_store->change(id, record(worker, 7777, m_groupA, hours, u"10"_s));
+        } else {
+            check = m_store->remove(id);
+        }
+        QCOMPARE(check.message(), refusal);
+        QVERIFY(m_db.scalar(u"select pg_current_xact_id_if_assigned() is null"_s).toBool());
+        if (check.isRefused()) {
+            QCOMPARE(m_db.scalar(records, {{u"w"_s, worker}}).toString(), recordsBefore);
+            QCOMPARE(sheet(worker), sheetBefore);
+        } else {
+            qint64 sum = hours;
+            for (const int h : others)
+                sum += h;
+            QCOMPARE(m_db.scalar(u"select d5 from accounts_dep.h_tabel where w_id=:w"_s, {{u"w"_s, worker}})
+                         .toLongLong(),
+                     sum);
+        }
+        // The connection is as good as before: the next save goes through.
+        HouseholdRecord next = record(worker, 7782, m_groupB, 2, u"10"_s);
+        QVERIFY(m_store->insert(next).check.isPassed());
+        QVERIFY(sheet(worker).contains(row(7782, 0, m_groupB, u"d5=2"_s)));
     }
 
     // Earnings of 1000 for 100 hours: the record's own night and day-off

@@ -157,6 +157,10 @@ private Q_SLOTS:
         QTest::newRow("empty hours") << true << u""_s << 7777 << u"Нужно завести количество!"_s;
         QTest::newRow("kind without price")
             << true << u"8"_s << 7783 << u"У выбранной работы не задана цена!"_s;
+        // A point typed is dropped: 24.01 arrives as 2401.
+        for (const QString &hours : {u"25"_s, u"24.01"_s, u"999999999"_s})
+            QTest::newRow(qPrintable(u"more than a day: "_s + hours))
+                << true << hours << 7777 << u"В сутках 24 часа: часов не может быть больше 24."_s;
     }
     void refusals()
     {
@@ -173,7 +177,9 @@ private Q_SLOTS:
             button(window, u"Button4"_s)->click();
             auto *kinds = child<QComboBox>(window, u"cb_type_work"_s);
             kinds->setCurrentIndex(kinds->findData(kind));
-            child<QLineEdit>(window, u"Edit6"_s)->setText(hours);
+            auto *typed = child<QLineEdit>(window, u"Edit6"_s);
+            typed->clear();
+            QTest::keyClicks(typed, hours);
             button(window, u"Button1"_s)->click();
             stayedOpen = window->isVisible();
         });

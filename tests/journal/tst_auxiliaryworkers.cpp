@@ -81,6 +81,39 @@ private Q_SLOTS:
         QCOMPARE(m_db.count(u"accounts_dep.h_tabel where w_id=:w"_s, {{u"w"_s, helper}}), 0);
     }
 
+    // An auxiliary worker's hours become a journal row's hours: more than
+    // the 24 of a day are refused, and nobody is listed.
+    void auxiliaryHoursOfADay_data()
+    {
+        QTest::addColumn<int>("auxHours");
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("24") << 24 << QString();
+        QTest::newRow("25") << 25 << u"В сутках 24 часа: часов не может быть больше 24."_s;
+    }
+    void auxiliaryHoursOfADay()
+    {
+        QFETCH(int, auxHours);
+        QFETCH(QString, refusal);
+        const int worker = m_db.addWorker(u"Мастеров М.М."_s);
+        const int helper = m_db.addWorker(u"Подсобнов П.П."_s);
+        int entry = 0;
+        within(&EntryWindow::openNew, [&] {
+            saveEntry(worker, u"8"_s);
+            entry = m_window->rowId();
+            m_pickers.workers << WorkerPick{helper, u"Подсобнов П.П."_s, auxHours};
+            click(u"Button5"_s);
+            QCOMPARE(m_messages.texts(), refusal.isEmpty() ? QStringList() : QStringList{refusal});
+            QCOMPARE(m_window->findChild<DataGrid *>(u"DBGrid1"_s)->dataset()->recordCount(),
+                     refusal.isEmpty() ? 1 : 0);
+            click(u"Button6"_s);
+        });
+        QCOMPARE(m_db.count(u"accounts_dep.person_temp where id_smena=:s"_s, {{u"s"_s, entry}}), 0);
+        QCOMPARE(m_db.scalar(u"select coalesce(sum(time), 0) from accounts_dep.smena where w_id=:w"_s,
+                             {{u"w"_s, helper}})
+                     .toInt(),
+                 refusal.isEmpty() ? 24 : 0);
+    }
+
     void auxiliaryWorkersNeedEntryHours()
     {
         const int worker = m_db.addWorker(u"Безчасов Б.Б."_s);

@@ -164,6 +164,40 @@ private Q_SLOTS:
         QCOMPARE(m_db.count(u"accounts_dep.smena where w_id=:w"_s, {{u"w"_s, id}}), 0);
     }
 
+    // More than the 24 hours of a day is refused and nothing is written; the
+    // window stays at its first stage.  A point typed is dropped, so 24.01
+    // arrives as 2401.
+    void hoursOfADay_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("saved");
+        QTest::newRow("24") << u"24"_s << true;
+        QTest::newRow("25") << u"25"_s << false;
+        QTest::newRow("24.01") << u"24.01"_s << false;
+    }
+    void hoursOfADay()
+    {
+        QFETCH(QString, typed);
+        QFETCH(bool, saved);
+        const int worker = m_db.addWorker(u"Суточный С.С."_s);
+        within(&EntryWindow::openNew, [&] {
+            pick(worker, u"Суточный С.С."_s, m_assembly, u"10"_s, u"10"_s);
+            type(u"12"_s, u"0"_s, QString());
+            QTest::keyClicks(field(u"Edit6"_s), typed);
+            click(u"Button1"_s);
+            QCOMPARE(m_messages.texts(),
+                     saved ? QStringList()
+                           : QStringList{u"В сутках 24 часа: часов не может быть больше 24."_s});
+            if (!saved)
+                QCOMPARE(m_messages.shown.first().caption, u"Ошибка"_s);
+            QCOMPARE(button(u"Button1"_s)->isEnabled(), !saved);
+        });
+        QCOMPARE(m_db.count(u"accounts_dep.smena where w_id=:w"_s, {{u"w"_s, worker}}), saved ? 1 : 0);
+        QCOMPARE(m_db.count(u"accounts_dep.h_tabel where w_id=:w"_s, {{u"w"_s, worker}}), saved ? 1 : 0);
+        if (saved)
+            QCOMPARE(dayCell(worker, 1, kToday), 24);
+    }
+
     void numberFieldsTakeDigitsOnly()
     {
         within(&EntryWindow::openNew, [&] {

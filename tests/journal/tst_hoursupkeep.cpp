@@ -14,6 +14,7 @@
 #include <QSqlQuery>
 #include <QtTest>
 #include <latch>
+#include <limits>
 #include <mutex>
 #include <thread>
 
@@ -181,6 +182,102 @@ private Q_SLOTS:
         QCOMPARE(sheet(worker), QStringList());
     }
 
+    // A day's sum is kept exact as long as the integer cell holds it; a sum
+    // it cannot hold is refused, and the caller's write goes with it: the
+    // cell keeps what it had, no row appears, no transaction stays open.
+    void daySumsThatDoNotFitTheCell_data()
+    {
+        QTest::addColumn<bool>("household");
+        QTest::addColumn<QList<int>>("records");
+        QTest::addColumn<bool>("rowBefore"); // the month's row holds 5 in the day's cell
+        QTest::addColumn<bool>("fits");
+        constexpr int most = std::numeric_limits<int>::max();
+        QTest::newRow("household: three records of 999,999,999")
+            << true << QList<int>{999999999, 999999999, 999999999} << true << false;
+        QTest::newRow("household: two records of 999,999,999")
+            << true << QList<int>{999999999, 999999999} << true << true;
+        QTest::newRow("household: over the cell, no row yet")
+            << true << QList<int>{most, 1} << false << false;
+        QTest::newRow("shift: the cell's largest number")
+            << false << QList<int>{most - 24, 24} << true << true;
+        QTest::newRow("shift: one hour more") << false << QList<int>{most - 23, 24} << true << false;
+        QTest::newRow("shift: a sum that wraps to 0 in 32 bits")
+            << false << QList<int>{most, most, 2} << true << false;
+        QTest::newRow("shift: over the cell, no row yet") << false << QList<int>{most, 1} << false << false;
+    }
+    void daySumsThatDoNotFitTheCell()
+    {
+        QFETCH(bool, household);
+        QFETCH(QList<int>, records);
+        QFETCH(bool, rowBefore);
+        QFETCH(bool, fits);
+        HoursUpkeep upkeep(m_db.data());
+        const int worker = m_db.addWorker(u"Переполнов П.П."_s);
+        const qint64 group = household ? m_db.addGroup(u"Склад"_s) : 0;
+        const QDate day(2025, 3, 5);
+        if (rowBefore) {
+            m_db.exec(u"insert into accounts_dep.h_tabel(w_id, smena, i_type, id_nom, month, year, d5) "
+                      "values (:w, :s, :t, :g, 3, 2025, 5)"_s,
+                      {{u"w"_s, worker},
+                       {u"s"_s, household ? 0 : 1},
+                       {u"t"_s, household ? 7777 : 0},
+                       {u"g"_s, group}});
+        }
+        const QStringList before = sheet(worker);
+
+        Check kept = Check::passed();
+        {
+            Transaction write(m_db.data().connectionName());
+            for (const int hours : records) {
+                if (household)
+                    addHousehold(worker, 7777, group, day, hours, 0);
+                else
+                    m_db.addJournalRow(worker, m_operation, day, 1, hours);
+            }
+            kept = household ? upkeep.householdHours(worker, 7777, 0, group, day, Mode::Upsert)
+                             : upkeep.shiftHours(worker, 1, day, Mode::Upsert);
+            if (kept.isPassed())
+                write.commit();
+        }
+        QVERIFY(!inTransaction());
+        const QString detailRows =
+            household ? u"accounts_dep.fatigue where id_p=:w"_s : u"accounts_dep.smena where w_id=:w"_s;
+        if (fits) {
+            QVERIFY2(kept.isPassed(), qPrintable(kept.message()));
+            qint64 sum = 0;
+            for (const int hours : records)
+                sum += hours;
+            QCOMPARE(m_db.scalar(u"select d5 from accounts_dep.h_tabel where w_id=:w"_s, {{u"w"_s, worker}})
+                         .toLongLong(),
+                     sum);
+            QCOMPARE(m_db.count(detailRows, {{u"w"_s, worker}}), records.size());
+        } else {
+            QCOMPARE(kept.message(), HoursUpkeep::cellOverflowMessage());
+            QCOMPARE(sheet(worker), before);
+            QCOMPARE(m_db.count(detailRows, {{u"w"_s, worker}}), 0);
+        }
+    }
+
+    // The many-day recomputation is one statement: a day the cell cannot
+    // hold makes the server refuse it, and no cell of any day changes.
+    void manyDaysRefuseASumTheCellCannotHold()
+    {
+        HoursUpkeep upkeep(m_db.data());
+        const int worker = m_db.addWorker(u"Многоднев М.М."_s);
+        const QDate day(2025, 3, 5);
+        m_db.addJournalRow(worker, m_operation, day, 1, 8);
+        m_db.addJournalRow(worker, m_operation, day.addDays(1), 1, 6);
+        QVERIFY(upkeep.shiftHours(worker, 1, day, Mode::Upsert).isPassed());
+        QVERIFY(upkeep.shiftHours(worker, 1, day.addDays(1), Mode::Upsert).isPassed());
+        m_db.exec(u"update accounts_dep.smena set time=5 where w_id=:w and data=:d"_s,
+                  {{u"w"_s, worker}, {u"d"_s, day}});
+        m_db.addJournalRow(worker, m_operation, day.addDays(1), 1, std::numeric_limits<int>::max());
+        QVERIFY_THROWS_EXCEPTION(DbError,
+                                 upkeep.shiftDaysUpdateOnly({{worker, 1, day}, {worker, 1, day.addDays(1)}}));
+        QVERIFY(!inTransaction());
+        QCOMPARE(sheet(worker), QStringList{u"smena 1 kind 0 night 0 nom 0 3.2025: d5=8 d6=6"_s});
+    }
+
     // Several clients keeping the same new row at once: one row, with the
     // day's whole sum.
     void concurrentClientsMakeOneRow()
@@ -238,6 +335,13 @@ private:
              {u"y"_s, day.year()},
              {u"c"_s, hours},
              {u"n"_s, night}});
+    }
+
+    // A transaction left open on the client's connection would hold a
+    // transaction id once anything was written.
+    bool inTransaction() const
+    {
+        return !m_db.scalar(u"select pg_current_xact_id_if_assigned() is null"_s).toBool();
     }
 
     // The worker's timesheet rows, one line each with the key and the day

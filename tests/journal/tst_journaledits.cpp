@@ -198,6 +198,44 @@ private Q_SLOTS:
             8);
     }
 
+    // New hours of more than the 24 of a day are refused: the window stays
+    // open and the row and its day keep their hours.  A point typed is
+    // dropped, so 24.01 arrives as 2401.
+    void changeTimeHoursOfADay_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("saved");
+        QTest::newRow("24") << u"24"_s << true;
+        QTest::newRow("25") << u"25"_s << false;
+        QTest::newRow("24.01") << u"24.01"_s << false;
+    }
+    void changeTimeHoursOfADay()
+    {
+        QFETCH(QString, typed);
+        QFETCH(bool, saved);
+        const int worker = m_db.addWorker(u"Суточный С.С."_s);
+        const int hanging = addRow(worker, {7784, 8}, 2);
+        HoursUpkeep(m_db.data()).shiftHours(worker, 2, kToday, HoursUpkeep::Mode::Upsert);
+        select(2, hanging);
+        bool stayedOpen = false;
+        const bool shown = inDialog([&](QWidget *dialog) {
+            auto *hours = dialog->findChild<QLineEdit *>(u"Edit1"_s);
+            hours->clear();
+            QTest::keyClicks(hours, typed);
+            button(dialog, u"Button1"_s)->click();
+            stayedOpen = dialog->isVisible();
+        });
+        QVERIFY(shown);
+        QCOMPARE(stayedOpen, !saved);
+        QCOMPARE(m_messages.texts(),
+                 saved ? QStringList() : QStringList{u"В сутках 24 часа: часов не может быть больше 24."_s});
+        const int kept = saved ? 24 : 8;
+        QCOMPARE(
+            m_db.scalar(u"select time from accounts_dep.smena where id=:id"_s, {{u"id"_s, hanging}}).toInt(),
+            kept);
+        QCOMPARE(dayCell(worker, 2), kept);
+    }
+
     // Only hanging rows are re-timed; on others nothing opens.
     void changeTimeOnOtherRowsOpensNothing_data()
     {
