@@ -250,6 +250,25 @@ private Q_SLOTS:
         QCOMPARE(rows(paid), 0);
     }
 
+    // A pay computed from totals other than the list's is not written; the
+    // list stays held, to be read again.
+    void saveRefusedForOtherTotals()
+    {
+        const int paid = m_db.addWorker(u"Пересчитанный П.П."_s);
+        DistributionStore store(m_db.data());
+        QVERIFY(store.take(paid));
+        QVERIFY(store.add({m_reference, 0, dec(u"100"_s), dec(u"10"_s)}).isPassed());
+        const Check saved =
+            store.save(Distribution::Brigade, dec(u"630"_s), 8, kDay, 1, {dec(u"900"_s), dec(u"9"_s)});
+        QCOMPARE(saved.message(), u"Список распределения изменился. Проверьте его и сохраните снова."_s);
+        QCOMPARE(m_db.count(u"accounts_dep.smena where w_id=:w"_s, {{u"w"_s, paid}}), 0);
+        QCOMPARE(rows(paid), 1);
+        QCOMPARE(store.paidWorker(), paid);
+        QVERIFY(store.reopen().isPassed());
+        store.release();
+        QCOMPARE(rows(paid), 0);
+    }
+
     // Workstation A's backend is terminated, which lets its lock on the paid
     // worker go; meanwhile workstation B takes him and fills his list (and
     // keeps him, lets him go, or loses its own lock leaving its rows).  A
