@@ -138,8 +138,13 @@ bool DistributionStore::take(int paidWorker)
             return false;
         release();
         m_paidWorker = paidWorker;
+    } else if (!holdsLock()) {
+        // Lost with the connection and taken elsewhere since.
+        letGo(false);
+        return false;
     }
     clearRows(paidWorker);
+    m_seen.clear();
     return true;
 }
 
@@ -147,35 +152,94 @@ void DistributionStore::release()
 {
     m_list.close();
     m_totals.close();
-    const int held = m_paidWorker;
-    if (held == 0)
+    if (m_paidWorker == 0 || holdsList().isRefused())
         return;
-    m_paidWorker = 0;
-    const auto unlock = [&] {
-        sql::exec(m_data.connectionName(), u"select pg_advisory_unlock(:k::bigint)"_s,
-                  {{u"k"_s, lockKey(held)}});
-    };
     try {
-        clearRows(held);
+        clearRows(m_paidWorker);
     } catch (...) {
-        unlock();
+        letGo(true);
         throw;
     }
-    unlock();
+    letGo(true);
 }
 
-void DistributionStore::reopen()
+// Held by this session, or taken again when the server let it go with a lost
+// connection and no other workstation has it.  Taken once only: a session's
+// advisory locks count how often they were taken.
+bool DistributionStore::holdsLock()
+{
+    const qint64 key = lockKey(m_paidWorker);
+    return sql::scalar(m_data.connectionName(),
+                       u"select case when exists(select from pg_locks where locktype = 'advisory' "
+                       "and pid = pg_backend_pid() and granted and objsubid = 1 "
+                       "and classid::bigint = :high::bigint and objid::bigint = :low::bigint) then true "
+                       "else pg_try_advisory_lock(:k::bigint) end"_s,
+                       {{u"high"_s, key >> 32}, {u"low"_s, key & 0xffffffff}, {u"k"_s, key}})
+        .toBool();
+}
+
+// The held list's rows, each with all it carries, in one text: two reads are
+// equal only when no row came, went or changed in between (ids are never
+// reused).
+QString DistributionStore::rowsNow()
+{
+    return sql::scalar(
+               m_data.connectionName(),
+               u"select coalesce(string_agg(format('%s/%s/%s/%s/%s', id, id_w, v_id, f_count, f_time), "
+               "',' order by id), '') from accounts_dep.painting_temp where id_p = :p::numeric"_s,
+               {{u"p"_s, m_paidWorker}})
+        .toString();
+}
+
+// Forgets the held list without touching its rows.
+void DistributionStore::letGo(bool unlock)
+{
+    const int held = m_paidWorker;
+    m_paidWorker = 0;
+    m_seen.clear();
+    m_list.close();
+    m_totals.close();
+    if (unlock && held != 0) {
+        sql::exec(m_data.connectionName(), u"select pg_advisory_unlock(:k::bigint)"_s,
+                  {{u"k"_s, lockKey(held)}});
+    }
+}
+
+Check DistributionStore::holdsList()
+{
+    if (m_paidWorker == 0)
+        return Check::refused(listTakenMessage());
+    if (!holdsLock()) {
+        letGo(false);
+        return Check::refused(listTakenMessage());
+    }
+    if (rowsNow() != m_seen) {
+        // Filled elsewhere while the lock was lost: those rows are the other
+        // workstation's.
+        letGo(true);
+        return Check::refused(listTakenMessage());
+    }
+    return Check::passed();
+}
+
+Check DistributionStore::reopen()
 {
     m_list.close();
     m_totals.close();
+    if (Check held = holdsList(); held.isRefused())
+        return held;
     m_list.setParam(u"p_id"_s, m_paidWorker);
     m_totals.setParam(u"p_id"_s, m_paidWorker);
     m_list.open();
     m_totals.open();
+    return Check::passed();
 }
 
-void DistributionStore::add(const ReferenceRow &row)
+Check DistributionStore::add(const ReferenceRow &row)
 {
+    Transaction transaction(m_data.connectionName());
+    if (Check held = holdsList(); held.isRefused())
+        return held;
     m_insert.run(u"insert into accounts_dep.painting_temp(id_p, id_w, v_id, f_count, f_time, color) "
                  "values(:p, :w, :v, :rate::numeric, :t::numeric, 0)"_s,
                  {{u"p"_s, m_paidWorker},
@@ -183,11 +247,23 @@ void DistributionStore::add(const ReferenceRow &row)
                   {u"v"_s, row.kind},
                   {u"rate"_s, row.rate.toString()},
                   {u"t"_s, row.hours.toString()}});
+    const QString seen = rowsNow();
+    transaction.commit();
+    m_seen = seen;
+    return Check::passed();
 }
 
-void DistributionStore::removeRow(int rowId)
+Check DistributionStore::removeRow(int rowId)
 {
-    m_delete.run(u"DELETE FROM accounts_dep.painting_temp WHERE id=:id"_s, {{u"id"_s, rowId}});
+    Transaction transaction(m_data.connectionName());
+    if (Check held = holdsList(); held.isRefused())
+        return held;
+    m_delete.run(u"DELETE FROM accounts_dep.painting_temp WHERE id=:id and id_p=:p::numeric"_s,
+                 {{u"id"_s, rowId}, {u"p"_s, m_paidWorker}});
+    const QString seen = rowsNow();
+    transaction.commit();
+    m_seen = seen;
+    return Check::passed();
 }
 
 std::optional<DistributionStore::Totals> DistributionStore::currentTotals() const
@@ -197,32 +273,11 @@ std::optional<DistributionStore::Totals> DistributionStore::currentTotals() cons
     return Totals{m_totals.decimal(u"f_count"_s), m_totals.decimal(u"f_time"_s)};
 }
 
-// After a lost connection the server has let the lock go: it is taken again
-// when no other workstation has it.
-bool DistributionStore::holdsList()
-{
-    const qint64 key = lockKey(m_paidWorker);
-    const bool held = sql::scalar(m_data.connectionName(),
-                                  u"select exists(select from pg_locks where locktype = 'advisory' "
-                                  "and pid = pg_backend_pid() and granted and objsubid = 1 "
-                                  "and classid::bigint = :high and objid::bigint = :low)"_s,
-                                  {{u"high"_s, key >> 32}, {u"low"_s, key & 0xffffffff}})
-                          .toBool();
-    return held ||
-           sql::scalar(m_data.connectionName(), u"select pg_try_advisory_lock(:k::bigint)"_s, {{u"k"_s, key}})
-               .toBool();
-}
-
 Check DistributionStore::save(Distribution kind, const Decimal &pay, int hoursWorked, const QDate &date,
                               int shift, const Totals &paidFrom)
 {
-    if (!holdsList()) {
-        // The list is the other workstation's now: leave it alone.
-        m_paidWorker = 0;
-        m_list.close();
-        m_totals.close();
-        return Check::refused(listTakenMessage());
-    }
+    if (Check held = holdsList(); held.isRefused())
+        return held;
     const int code = distribution::code(kind);
     Transaction transaction(m_data.connectionName());
     if (Check hours = HoursUpkeep::checkRecordHours(hoursWorked); hours.isRefused())
@@ -256,6 +311,7 @@ Check DistributionStore::save(Distribution kind, const Decimal &pay, int hoursWo
     }
     clearRows(m_paidWorker);
     transaction.commit();
+    m_seen.clear();
     return Check::passed();
 }
 

@@ -55,6 +55,12 @@ struct ReferenceRow
 // takes a session advisory lock on him, held until the list is let go (the
 // window closes) or the connection ends.  Another workstation picking the
 // same worker meanwhile is refused and the list stays untouched.
+//
+// A lost connection lets the lock go, and another workstation may take the
+// worker and fill his list meanwhile.  So every action on a held list first
+// makes sure (holdsList()) that this workstation still holds it, and holds it
+// as it last read or wrote it; otherwise the action is refused and the list
+// is let go with its rows left to the other workstation.
 class DistributionStore
 {
 public:
@@ -68,18 +74,32 @@ public:
 
     // Takes the paid worker's list: false when another workstation holds
     // it.  Rows left over from earlier are cleared; the list held before
-    // (another worker's) is cleared and let go.  Throws DbError.
+    // (another worker's) is let go as release() does.  The worker held
+    // already starts afresh, when this workstation holds him still or can
+    // take him again; otherwise he is let go (paidWorker() is 0) and his
+    // rows stay.  Throws DbError.
     bool take(int paidWorker);
     // What the user is told when another workstation holds the list.
     static QString listTakenMessage();
-    // Clears the held list and lets it go; nothing when none is held.
+    // Clears the held list and lets it go; nothing when none is held.  A
+    // list that is no longer this workstation's is let go with its rows
+    // left alone.  Throws DbError.
     void release();
     int paidWorker() const { return m_paidWorker; }
 
-    // Closes and reads both lists of the held worker.
-    void reopen();
-    void add(const ReferenceRow &row);
-    void removeRow(int rowId);
+    // Whether this workstation still holds the paid worker's list unchanged:
+    // the lock is held (or taken again after a lost connection, when nobody
+    // else has it) and the rows are those this workstation last read or
+    // wrote.  Refused with listTakenMessage() otherwise, and then the list
+    // is let go with its rows untouched (paidWorker() is 0, the lists are
+    // closed).  Throws DbError.
+    Check holdsList();
+
+    // The actions on the held list: each is refused as holdsList() refuses,
+    // with nothing done.
+    Check reopen(); // closes and reads both lists again
+    Check add(const ReferenceRow &row);
+    Check removeRow(int rowId);
 
     // The list's total money and hours; nothing when the list is empty.
     struct Totals
@@ -94,17 +114,18 @@ public:
     // also the worker's hours of the day.  The list is cleared in the same
     // transaction.
     //
-    // Refused, with nothing written, when the list is no longer the one the
-    // pay was computed from (`paidFrom`): a lost connection lets the lock
-    // go, and another workstation may have taken the worker since.  When it
-    // still holds him, this workstation lets him go (paidWorker() is 0).
-    // Throws DbError.
+    // Refused, with nothing written, as holdsList() refuses, or when the
+    // list's totals are not those the pay was computed from (`paidFrom`):
+    // the worker stays held then, for the list to be read again.  Throws
+    // DbError.
     Check save(Distribution kind, const Decimal &pay, int hoursWorked, const QDate &date, int shift,
                const Totals &paidFrom);
 
 private:
     void clearRows(int paidWorker);
-    bool holdsList();
+    bool holdsLock();
+    QString rowsNow();
+    void letGo(bool unlock);
     static qint64 lockKey(int paidWorker);
 
     DataModule &m_data;
@@ -115,6 +136,9 @@ private:
     Command m_insert; // ins_person
     Command m_write;  // SmenaIU
     int m_paidWorker = 0;
+    // The held list's rows as this workstation last read or wrote them
+    // (rowsNow()).
+    QString m_seen;
 };
 
 } // namespace kordel

@@ -150,23 +150,45 @@ void DistributionWindow::setPickButtonsEnabled(bool enabled)
         b->setEnabled(enabled);
 }
 
+// As the window opens: nothing to pick into or delete until a paid worker is
+// picked.
+void DistributionWindow::showNoPaidWorker()
+{
+    m_worker->clear();
+    m_rate->setText(u"0"_s);
+    m_pay->setText(u"0"_s);
+    m_money->clear();
+    m_hours->clear();
+    setPickButtonsEnabled(false);
+}
+
+bool DistributionWindow::passes(QWidget *parent, const Check &check)
+{
+    if (messages::passes(parent, check))
+        return true;
+    if (m_store.paidWorker() == 0)
+        showNoPaidWorker();
+    return false;
+}
+
+bool DistributionWindow::listStillHeld(QWidget *parent)
+{
+    Check held = Check::passed();
+    return guarded(parent, [&] { held = m_store.holdsList(); }) && passes(parent, held);
+}
+
 void DistributionWindow::open(Distribution kind)
 {
     m_kind = kind;
     setWindowTitle(kind == Distribution::Painting ? u"Оператор покраски (134)"_s
                                                   : u"Подсобный рабочий (134)"_s);
-    m_worker->clear();
     {
         const QSignalBlocker block(m_worked);
         m_worked->setText(u"8"_s);
     }
-    m_rate->setText(u"0"_s);
-    m_pay->setText(u"0"_s);
-    m_money->clear();
-    m_hours->clear();
     m_store.list().close();
     m_store.totals().close();
-    setPickButtonsEnabled(false);
+    showNoPaidWorker();
     exec();
 }
 
@@ -179,59 +201,76 @@ void DistributionWindow::pickPaidWorker()
         return;
     guarded(this, [&] {
         if (!m_store.take(candidate)) {
-            messages::error(this, DistributionStore::listTakenMessage());
+            // The worker picked before stays unless his list went too.
+            passes(this, Check::refused(DistributionStore::listTakenMessage()));
             return;
         }
         if (pick)
             m_worker->setText(pick->name.trimmed());
-        m_store.reopen();
+        if (!passes(this, m_store.reopen()))
+            return;
         m_money->clear();
         m_hours->clear();
         setPickButtonsEnabled(true);
     });
 }
 
-void DistributionWindow::pickFromJournal()
+void DistributionWindow::openOperationPick()
 {
-    if (m_store.paidWorker() == 0)
-        return;
     m_operationPick->pick(m_journal.currentShift(), m_journal.journalDate(), [this](const ReferenceRow &row) {
         return addReference(m_operationPick.get(), row);
     });
 }
 
+void DistributionWindow::pickFromJournal()
+{
+    if (m_store.paidWorker() == 0 || !listStillHeld(this))
+        return;
+    openOperationPick();
+}
+
 void DistributionWindow::pickHanging()
 {
-    if (m_store.paidWorker() == 0)
+    if (m_store.paidWorker() == 0 || !listStillHeld(this))
         return;
     // The rate shown follows the new coefficient even when the pick is
     // left without a choice: "Сохранить" pays by it.
     m_kind = Distribution::Hanging;
     recompute();
-    pickFromJournal();
+    openOperationPick();
 }
 
 void DistributionWindow::pickHousehold()
 {
-    if (m_store.paidWorker() == 0)
+    if (m_store.paidWorker() == 0 || !listStillHeld(this))
         return;
     m_averagePick->pick(m_journal.journalDate(),
                         [this](const ReferenceRow &row) { return addReference(m_averagePick.get(), row); });
 }
 
-bool DistributionWindow::addReference(QWidget *pickWindow, const ReferenceRow &row)
+Added DistributionWindow::addReference(QWidget *pickWindow, const ReferenceRow &row)
 {
-    bool inserted = true;
-    try {
-        m_store.add(row);
-    } catch (const DbError &) {
-        messages::error(pickWindow, u"Невозможно сохранить данные в БД!"_s);
-        inserted = false;
-    }
-    guarded(pickWindow, [this] { m_store.reopen(); });
-    if (inserted)
-        recompute();
-    return inserted;
+    Check held = Check::passed();
+    bool inserted = false;
+    const bool reached = guarded(pickWindow, [&] {
+        try {
+            held = m_store.add(row);
+            inserted = held.isPassed();
+        } catch (const DbError &error) {
+            // A lost server is told as such by guarded().
+            if (error.isConnectionLost())
+                throw;
+            messages::error(pickWindow, u"Невозможно сохранить данные в БД!"_s);
+        }
+        if (held.isPassed())
+            held = m_store.reopen();
+    });
+    if (reached && !passes(pickWindow, held))
+        return Added::ListLost;
+    if (!inserted)
+        return Added::No;
+    recompute();
+    return Added::Yes;
 }
 
 void DistributionWindow::removeRow()
@@ -239,14 +278,18 @@ void DistributionWindow::removeRow()
     Dataset &list = m_store.list();
     if (!list.isOpen() || list.isEmpty())
         return;
-    if (!messages::askDelete(this, u"Удалить позицию из списка?"_s))
+    // Nothing is asked about a list that is no longer this workstation's.
+    if (!listStillHeld(this) || !messages::askDelete(this, u"Удалить позицию из списка?"_s))
         return;
     const int id = list.intValue(u"id"_s);
+    Check removed = Check::passed();
     guarded(this, [&] {
-        m_store.removeRow(id);
-        m_store.reopen();
+        removed = m_store.removeRow(id);
+        if (removed.isPassed())
+            removed = m_store.reopen();
     });
-    recompute();
+    if (passes(this, removed))
+        recompute();
 }
 
 void DistributionWindow::recompute()
@@ -291,13 +334,12 @@ void DistributionWindow::save()
                                  m_journal.currentShift(), *totals);
         }))
         return;
-    if (saved.isRefused()) {
-        messages::error(this, saved.message());
-        if (m_store.paidWorker() == 0) {
-            m_worker->clear();
-            setPickButtonsEnabled(false);
-        } else {
-            guarded(this, [this] { m_store.reopen(); });
+    if (!passes(this, saved)) {
+        if (m_store.paidWorker() != 0) {
+            // Held still, but not as the pay was shown: read it again.
+            Check read = Check::passed();
+            guarded(this, [&] { read = m_store.reopen(); });
+            passes(this, read);
         }
         recompute();
         return;

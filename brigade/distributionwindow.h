@@ -3,6 +3,7 @@
 #include "books/picks.h"
 #include "brigade/distributionstore.h"
 #include "brigade/referencepicks.h"
+#include "brigade/referencepickwindows.h"
 
 #include <QDialog>
 #include <memory>
@@ -14,11 +15,9 @@ class QPushButton;
 
 namespace kordel {
 
-class AveragePickWindow;
 class DataGrid;
 class DataModule;
 class JournalContext;
-class OperationPickWindow;
 class WorkersWindow;
 
 // The paid worker pick of the distribution window.  The default asks the
@@ -70,8 +69,16 @@ protected:
 
 private:
     void buildControls();
-    bool addReference(QWidget *pickWindow, const ReferenceRow &row);
+    Added addReference(QWidget *pickWindow, const ReferenceRow &row);
+    void openOperationPick();
     void setPickButtonsEnabled(bool enabled);
+    void showNoPaidWorker();
+    // Whether the list is still this workstation's (DistributionStore::
+    // holdsList()); its refusal shown over `parent`.
+    bool listStillHeld(QWidget *parent);
+    // Shows a refusal over `parent`; a list let go takes the window back to
+    // no paid worker.  True when the check passed.
+    bool passes(QWidget *parent, const Check &check);
 
     DataModule &m_data;
     JournalContext &m_journal;

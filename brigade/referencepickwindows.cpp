@@ -26,6 +26,14 @@ void fixedDialog(QDialog *dialog)
                            Qt::WindowCloseButtonHint);
 }
 
+void closeAfter(QDialog *pick, Added added)
+{
+    if (added == Added::Yes)
+        pick->accept();
+    else if (added == Added::ListLost)
+        pick->reject();
+}
+
 } // namespace
 
 OperationPickWindow::OperationPickWindow(ReferencePicks &picks, QWidget *parent)
@@ -89,8 +97,7 @@ void OperationPickWindow::choose()
         messages::error(this, kNoHoursToDivide);
         return;
     }
-    if (m_add && m_add(*row))
-        accept();
+    closeAfter(this, m_add ? m_add(*row) : Added::No);
 }
 
 AveragePickWindow::AveragePickWindow(ReferencePicks &picks, QWidget *parent) : QDialog(parent), m_picks(picks)
@@ -132,8 +139,7 @@ void AveragePickWindow::choose()
         messages::error(this, kNoHoursToDivide);
         return;
     }
-    if (m_add && m_add(*row))
-        accept();
+    closeAfter(this, m_add ? m_add(*row) : Added::No);
 }
 
 } // namespace kordel

@@ -16,9 +16,14 @@ class ReferencePicks;
 // The refusal of a reference row or a list without hours.
 extern const QString kNoHoursToDivide;
 
-// Takes a chosen reference row into the distribution list; false when it
-// could not, and the pick window then stays open.
-using AddReference = std::function<bool(const ReferenceRow &)>;
+// What became of a chosen reference row.
+enum class Added {
+    Yes,      // in the distribution list: the pick window closes
+    No,       // not taken: the pick window stays open for another choice
+    ListLost, // the list is no longer this workstation's: the pick window closes
+};
+// Takes a chosen reference row into the distribution list.
+using AddReference = std::function<Added(const ReferenceRow &)>;
 
 // "Выбор операции (134)": what every worker earned in the journal on the
 // date and shift, per operation kind or per worker.

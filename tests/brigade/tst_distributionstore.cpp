@@ -295,59 +295,135 @@ private Q_SLOTS:
         QCOMPARE(rows(paid), 0);
     }
 
-    // A lost connection lets the list's lock go.  "Сохранить" then pays only
-    // from the list the pay was computed from: it takes the worker again
-    // when free, and refuses when another workstation holds him or has
-    // changed his list meanwhile.
-    void saveAfterTheLockWasLost_data()
+    // A pay computed from totals other than the list's is not written; the
+    // list stays held, to be read again.
+    void saveRefusedForOtherTotals()
     {
-        QTest::addColumn<QString>("meanwhile");
-        QTest::addColumn<bool>("paid");
-        QTest::addColumn<int>("listRows"); // left in the paid worker's list
-        QTest::addColumn<bool>("stillHeld");
-        QTest::newRow("nobody else") << u"nothing"_s << true << 0 << true;
-        QTest::newRow("held elsewhere") << u"held"_s << false << 1 << false;
-        QTest::newRow("changed elsewhere") << u"changed"_s << false << 0 << true;
-    }
-    void saveAfterTheLockWasLost()
-    {
-        QFETCH(QString, meanwhile);
-        QFETCH(bool, paid);
-        QFETCH(int, listRows);
-        QFETCH(bool, stillHeld);
-        const int worker = m_db.addWorker(u"Прерванный П.П."_s);
+        const int paid = m_db.addWorker(u"Пересчитанный П.П."_s);
         DistributionStore store(m_db.data());
-        QVERIFY(store.take(worker));
-        store.add({m_reference, 0, dec(u"100"_s), dec(u"10"_s)});
-        store.reopen();
-        const DistributionStore::Totals shown = *store.currentTotals();
-        // What the server does when the connection ends.
-        sql::exec(m_db.data().connectionName(), u"select pg_advisory_unlock_all()"_s);
-
-        DataModule other(nullptr, u"second"_s);
-        other.connectTo(connectionString(m_db.name(), test::TestDatabase::host()));
-        DistributionStore elsewhere(other);
-        if (meanwhile != u"nothing"_s) {
-            QVERIFY(elsewhere.take(worker));
-            elsewhere.add({m_reference, 0, dec(u"50"_s), dec(u"2"_s)});
-            if (meanwhile == u"changed"_s)
-                elsewhere.release();
-        }
-
-        const Check saved = store.save(Distribution::Brigade, dec(u"700"_s), 10, kDay, 1, shown);
-        QCOMPARE(saved.isPassed(), paid);
-        QCOMPARE(m_db.count(u"accounts_dep.smena where w_id=:w"_s, {{u"w"_s, worker}}), paid ? 1 : 0);
-        QCOMPARE(rows(worker), listRows);
-        QCOMPARE(store.paidWorker(), stillHeld ? worker : 0);
-        QCOMPARE(elsewhere.take(worker), !stillHeld);
-        elsewhere.release();
+        QVERIFY(store.take(paid));
+        QVERIFY(store.add({m_reference, 0, dec(u"100"_s), dec(u"10"_s)}).isPassed());
+        const Check saved =
+            store.save(Distribution::Brigade, dec(u"630"_s), 8, kDay, 1, {dec(u"900"_s), dec(u"9"_s)});
+        QCOMPARE(saved.message(), u"Список распределения изменился. Проверьте его и сохраните снова."_s);
+        QCOMPARE(m_db.count(u"accounts_dep.smena where w_id=:w"_s, {{u"w"_s, paid}}), 0);
+        QCOMPARE(rows(paid), 1);
+        QCOMPARE(store.paidWorker(), paid);
+        QVERIFY(store.reopen().isPassed());
         store.release();
+        QCOMPARE(rows(paid), 0);
+    }
+
+    // Workstation A's backend is terminated, which lets its lock on the paid
+    // worker go; meanwhile workstation B takes him and fills his list (and
+    // keeps him, lets him go, or loses its own lock leaving its rows).  A
+    // connects again.  Every action of A on the list goes on only while A
+    // holds the list as it left it; otherwise it is refused, A lets the
+    // worker go and B's rows stay as B left them.  Picking the worker again
+    // starts a fresh list whenever nobody else holds him.
+    void actionsAfterTheConnectionWasLost_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("meanwhile");
+        QTest::addColumn<bool>("passes");
+        for (const QString &action :
+             {u"add"_s, u"remove"_s, u"reopen"_s, u"save"_s, u"release"_s, u"take"_s}) {
+            // nothing: nobody else came; held: B holds the worker; released:
+            // B filled the list and let it go; left: B's lock went too, its
+            // rows stayed.
+            for (const QString &meanwhile : {u"nothing"_s, u"held"_s, u"released"_s, u"left"_s}) {
+                const bool passes =
+                    meanwhile == u"nothing"_s || (action == u"take"_s && meanwhile != u"held"_s);
+                QTest::addRow("%s, %s", qPrintable(action), qPrintable(meanwhile))
+                    << action << meanwhile << passes;
+            }
+        }
+    }
+    void actionsAfterTheConnectionWasLost()
+    {
+        QFETCH(QString, action);
+        QFETCH(QString, meanwhile);
+        QFETCH(bool, passes);
+        const int worker = m_db.addWorker(u"Прерванный П.П."_s);
+        DataModule a(nullptr, u"a"_s);
+        a.connectTo(connectionString(m_db.name(), test::TestDatabase::host()));
+        DistributionStore first(a);
+        QVERIFY(first.take(worker));
+        QVERIFY(first.add({m_reference, 0, dec(u"100"_s), dec(u"10"_s)}).isPassed());
+        QVERIFY(first.add({m_reference, 7778, dec(u"50"_s), dec(u"2"_s)}).isPassed());
+        QVERIFY(first.reopen().isPassed());
+        const DistributionStore::Totals shown = *first.currentTotals();
+        const int firstRow = first.list().intValue(u"id"_s);
+
+        m_db.exec(u"select pg_terminate_backend(:pid, 5000)"_s,
+                  {{u"pid"_s, sql::scalar(a.connectionName(), u"select pg_backend_pid()"_s).toInt()}});
+        DataModule b(nullptr, u"b"_s);
+        b.connectTo(connectionString(m_db.name(), test::TestDatabase::host()));
+        DistributionStore second(b);
+        if (meanwhile != u"nothing"_s) {
+            QVERIFY(second.take(worker));
+            QVERIFY(second.add({m_reference, 0, dec(u"70"_s), dec(u"3"_s)}).isPassed());
+            if (meanwhile == u"released"_s)
+                second.release();
+            else if (meanwhile == u"left"_s)
+                sql::exec(b.connectionName(), u"select pg_advisory_unlock_all()"_s);
+        }
+        const QString before = rowsText(worker);
+        QVERIFY(a.reconnect());
+
+        std::optional<Check> check; // none for a release
+        if (action == u"add"_s)
+            check = first.add({m_reference, 0, dec(u"30"_s), dec(u"1"_s)});
+        else if (action == u"remove"_s)
+            check = first.removeRow(firstRow);
+        else if (action == u"reopen"_s)
+            check = first.reopen();
+        else if (action == u"save"_s)
+            check = first.save(Distribution::Brigade, dec(u"700"_s), 10, kDay, 1, shown);
+        else if (action == u"release"_s)
+            first.release();
+        else
+            check =
+                first.take(worker) ? Check::passed() : Check::refused(DistributionStore::listTakenMessage());
+
+        if (check)
+            QCOMPARE(check->isPassed(), passes);
+        QCOMPARE(m_db.count(u"accounts_dep.smena where w_id=:w"_s, {{u"w"_s, worker}}),
+                 passes && action == u"save"_s ? 1 : 0);
+        if (!passes) {
+            if (check)
+                QCOMPARE(check->message(), DistributionStore::listTakenMessage());
+            QCOMPARE(rowsText(worker), before);
+            QVERIFY(!first.list().isOpen());
+        } else if (action == u"release"_s || action == u"save"_s || action == u"take"_s) {
+            QCOMPARE(rows(worker), 0);
+        } else {
+            const int expected = action == u"add"_s ? 3 : action == u"remove"_s ? 1 : 2;
+            QCOMPARE(rows(worker), expected);
+            QVERIFY(first.reopen().isPassed());
+            QCOMPARE(first.list().recordCount(), expected);
+        }
+        // A keeps the worker only when it went on with his list, and lets
+        // the lock go otherwise.
+        const bool keeps = passes && action != u"release"_s;
+        QCOMPARE(first.paidWorker(), keeps ? worker : 0);
+        QCOMPARE(second.take(worker), !keeps);
+        second.release();
+        first.release();
     }
 
 private:
     int rows(int paid) const
     {
         return m_db.count(u"accounts_dep.painting_temp where id_p=:p"_s, {{u"p"_s, paid}});
+    }
+    QString rowsText(int paid) const
+    {
+        return m_db
+            .scalar(u"select string_agg(concat_ws('/', id, id_w, v_id, f_count, f_time), ',' order by id) "
+                    "from accounts_dep.painting_temp where id_p=:p"_s,
+                    {{u"p"_s, paid}})
+            .toString();
     }
 
     test::TestDatabase m_db;

@@ -16,6 +16,7 @@
 #include "scriptedmessages.h"
 #include "testdatabase.h"
 #include "widgets/datagrid.h"
+#include "widgets/guarded.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -352,6 +353,112 @@ private Q_SLOTS:
         m_windows->openBrigade();
         QCOMPARE(m_db.count(u"accounts_dep.smena where w_id=:w"_s, {{u"w"_s, m_paid}}), 0);
         QVERIFY(m_messages.shown.isEmpty());
+    }
+
+    // Workstation A (this window) loses its connection with a row in its
+    // list; the server lets its lock go and workstation B takes the same
+    // paid worker (clearing A's row) and lists a row of its own.  Whatever A
+    // then does to the list is refused with the message for a list taken
+    // elsewhere, B's rows stay as B left them, nothing is paid, and A's
+    // window is back to no paid worker with nothing to pick or delete.
+    void listTakenElsewhereAfterALostConnection_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::newRow("Form134 Выбрать") << u"Form134"_s;
+        QTest::newRow("Form135 Выбрать") << u"Form135"_s;
+        QTest::newRow("Бригада") << u"Button4"_s;
+        QTest::newRow("Навеска") << u"Button6"_s;
+        QTest::newRow("Ср. сдельная") << u"Button5"_s;
+        QTest::newRow("Удалить") << u"Button7"_s;
+        QTest::newRow("Сохранить") << u"Button1"_s;
+        QTest::newRow("... the same worker") << u"Button3"_s;
+        QTest::newRow("Выход") << u"Button2"_s;
+    }
+    void listTakenElsewhereAfterALostConnection()
+    {
+        QFETCH(QString, action);
+        setReconnectHandler([this] { return m_db.data().reconnect(); });
+        const auto restore = qScopeGuard([] { setReconnectHandler({}); });
+        if (action == u"Form135"_s) {
+            m_db.exec(
+                u"insert into accounts_dep.fatigue(id_p, id_o, id_nom, d_date, i_mnth, i_year, i_smena, "
+                "cnt, price, i_holiday, i_night) values (:w, 7777, :g, :d::date, 3, 2025, 1, 8, 90, 0, 0)"_s,
+                {{u"w"_s, m_noHours}, {u"g"_s, m_db.addGroup(u"Поддоны"_s)}, {u"d"_s, kDay}});
+        }
+        DataModule other(nullptr, u"second"_s);
+        other.connectTo(connectionString(m_db.name(), test::TestDatabase::host()));
+        DistributionStore elsewhere(other);
+        const auto listOn = [this](const QString &connection) {
+            return sql::scalar(connection,
+                               u"select string_agg(concat_ws('/', id, id_w, v_id, f_count, f_time), ',' "
+                               "order by id) from accounts_dep.painting_temp where id_p=:p"_s,
+                               {{u"p"_s, m_paid}})
+                .toString();
+        };
+        QString theirs;
+        const auto loseTheList = [&] {
+            const int pid = m_db.scalar(u"select pg_backend_pid()"_s).toInt();
+            sql::exec(other.connectionName(), u"select pg_terminate_backend(:pid, 5000)"_s,
+                      {{u"pid"_s, pid}});
+            QVERIFY(elsewhere.take(m_paid));
+            QVERIFY(elsewhere.add({m_twoKinds, 0, *Decimal::parse(u"70"), Decimal::fromInt(3)}).isPassed());
+            theirs = listOn(other.connectionName());
+            QVERIFY(!theirs.isEmpty());
+        };
+
+        const QString taken = DistributionStore::listTakenMessage();
+        onModal(u"Form33"_s, [&](QDialog *w) {
+            button(w, u"Button3"_s)->click();
+            pickFromJournal(m_thousand, u"Button4"_s);
+            QCOMPARE(listRows(), 1);
+            if (action.startsWith(u"Form"_s)) {
+                // The pick is open when the connection goes.  The first
+                // choice tells of the lost connection and connects again;
+                // the next is refused and closes the pick.
+                const bool journal = action == u"Form134"_s;
+                const QString choose = journal ? u"Button1"_s : u"Button5"_s;
+                onModal(action, [&](QDialog *pick) {
+                    loseTheList();
+                    QVERIFY(!pick->findChild<DataGrid *>()->dataset()->isEmpty());
+                    button(pick, choose)->click();
+                    QVERIFY(pick->isVisible());
+                    QCOMPARE(m_messages.shown.size(), 1);
+                    QVERIFY2(m_messages.lastText().contains(u"восстановлена"_s),
+                             qPrintable(m_messages.lastText()));
+                    m_messages.clear();
+                    button(pick, choose)->click();
+                    QVERIFY(!pick->isVisible());
+                });
+                button(w, journal ? u"Button4"_s : u"Button5"_s)->click();
+            } else {
+                loseTheList();
+                // Another window of A's has connected again meanwhile.
+                QVERIFY(m_db.data().reconnect());
+                const QString top = test::modalAfter([&] { button(w, action)->click(); });
+                if (action == u"Button2"_s) {
+                    QVERIFY(!w->isVisible());
+                    QVERIFY(m_messages.shown.isEmpty());
+                    return;
+                }
+                QCOMPARE(top, u"Form33"_s); // no pick window opened
+            }
+            QCOMPARE(m_messages.texts(), QStringList{taken}); // nothing asked either
+            QVERIFY(w->isVisible());
+            QCOMPARE(text(u"Edit1"_s), QString());
+            QCOMPARE(text(u"DBEdit1"_s), QString());
+            QCOMPARE(text(u"DBEdit2"_s), QString());
+            QCOMPARE(label(u"Label5"_s), u"0"_s);
+            QCOMPARE(label(u"Label7"_s), u"0"_s);
+            QVERIFY(test::gridColumn(w).isEmpty());
+            for (const QString &name : {u"Button4"_s, u"Button5"_s, u"Button6"_s, u"Button7"_s})
+                QVERIFY2(!button(w, name)->isEnabled(), qPrintable(name));
+            w->reject();
+        });
+        m_windows->openBrigade();
+        QCOMPARE(listOn(other.connectionName()), theirs);
+        QCOMPARE(m_db.count(u"accounts_dep.smena where w_id=:w"_s, {{u"w"_s, m_paid}}), 0);
+        elsewhere.release();
+        QCOMPARE(listRows(), 0);
     }
 
 private:
