@@ -1,13 +1,17 @@
 // The client's windows as a user meets them, built and opened as the client
-// does: Russian whatever the locale the client is started in.
+// does: Russian whatever the locale the client is started in, and Tab going
+// through every window in reading order.
 
 #include "app/loginwindow.h"
 #include "app/mainwindow.h"
 #include "app/startup.h"
 #include "app/translations.h"
+#include "books/hoursprompt.h"
 #include "books/normwindow.h"
+#include "brigade/referencepickwindows.h"
 #include "core/datamodule.h"
 #include "db/dataset.h"
+#include "focuschain.h"
 #include "guitest.h"
 #include "scriptedmessages.h"
 #include "testdatabase.h"
@@ -144,6 +148,85 @@ private Q_SLOTS:
                  true);
     }
 
+    // Every window, opened as the user opens it, is gone through by Tab
+    // from top to bottom and left to right.
+    void tabInReadingOrder_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QStringList>("path"); // what opens it: see openThrough()
+        QTest::addColumn<int>("journalRow");   // 0: any, 1: an ordinary row, 2: a hanging row
+
+        QTest::newRow("Form23 login") << u"Form23"_s << QStringList() << 0;
+        QTest::newRow("Form1 journal") << u"Form1"_s << QStringList{u"=Form1"_s} << 0;
+        QTest::newRow("Form5 workers") << u"Form5"_s << QStringList{u"N1"_s} << 0;
+        QTest::newRow("Form2 new worker") << u"Form2"_s << QStringList{u"N1"_s, u"Form5/Button1"_s} << 0;
+        QTest::newRow("Form2 worker") << u"Form2"_s << QStringList{u"N1"_s, u"Form5/Button2"_s} << 0;
+        QTest::newRow("Form132 hours") << u"Form132"_s << QStringList{u"=Form132"_s} << 0;
+        QTest::newRow("Form3 products") << u"Form3"_s << QStringList{u"N3"_s} << 0;
+        QTest::newRow("Form7 new product") << u"Form7"_s << QStringList{u"N3"_s, u"Form3/Button1"_s} << 0;
+        QTest::newRow("Form7 product") << u"Form7"_s << QStringList{u"N3"_s, u"Form3/Button2"_s} << 0;
+        QTest::newRow("Form4 prices") << u"Form4"_s << QStringList{u"N4"_s} << 0;
+        QTest::newRow("Form10 new operation") << u"Form10"_s << QStringList{u"N4"_s, u"Form4/Button1"_s} << 0;
+        QTest::newRow("Form10 operation") << u"Form10"_s << QStringList{u"N4"_s, u"Form4/Button2"_s} << 0;
+        QTest::newRow("Form22 norms")
+            << u"Form22"_s << QStringList{u"N4"_s, u"Form4/CheckBox1+DBGrid1"_s} << 0;
+        QTest::newRow("Form8 kinds") << u"Form8"_s << QStringList{u"N6"_s} << 0;
+        QTest::newRow("Form9 new kind") << u"Form9"_s << QStringList{u"N6"_s, u"Form8/Button1"_s} << 0;
+        QTest::newRow("Form9 kind") << u"Form9"_s << QStringList{u"N6"_s, u"Form8/Button2"_s} << 0;
+        QTest::newRow("Form26 groups") << u"Form26"_s << QStringList{u"N8"_s} << 0;
+        QTest::newRow("Form29 new group") << u"Form29"_s << QStringList{u"N8"_s, u"Form26/Button2"_s} << 0;
+        QTest::newRow("Form29 group") << u"Form29"_s << QStringList{u"N8"_s, u"Form26/Button3"_s} << 0;
+        QTest::newRow("Form11 new entry") << u"Form11"_s << QStringList{u"Button1"_s} << 0;
+        QTest::newRow("Form11 entry") << u"Form11"_s << QStringList{u"Button2"_s} << 1;
+        QTest::newRow("Form11 auxiliary workers")
+            << u"Form11"_s << QStringList{u"Button2"_s, u"Form11/Button1+CheckBox1"_s} << 1;
+        QTest::newRow("Form34 hanging hours") << u"Form34"_s << QStringList{u"MenuItem1"_s} << 2;
+        QTest::newRow("Form25 household") << u"Form25"_s << QStringList{u"Button5"_s} << 0;
+        QTest::newRow("Form24 new household")
+            << u"Form24"_s << QStringList{u"Button5"_s, u"Form25/Button5"_s} << 0;
+        QTest::newRow("Form24 household")
+            << u"Form24"_s << QStringList{u"Button5"_s, u"Form25/Button6"_s} << 0;
+        QTest::newRow("Form33 brigade") << u"Form33"_s << QStringList{u"Button7"_s} << 0;
+        QTest::newRow("Form33 painting") << u"Form33"_s << QStringList{u"Button6"_s} << 0;
+        QTest::newRow("Form134 operations") << u"Form134"_s << QStringList{u"=Form134"_s} << 0;
+        QTest::newRow("Form135 average") << u"Form135"_s << QStringList{u"=Form135"_s} << 0;
+        QTest::newRow("Form19 shifts") << u"Form19"_s << QStringList{u"N13"_s} << 0;
+        QTest::newRow("Form15 hours preview")
+            << u"reportPreview"_s << QStringList{u"N13"_s, u"Form19/Button6"_s} << 0;
+        QTest::newRow("Form27 piecework") << u"Form27"_s << QStringList{u"N9"_s} << 0;
+        QTest::newRow("Form27 general") << u"Form27"_s << QStringList{u"N17"_s} << 0;
+        QTest::newRow("Form27 average") << u"Form27"_s << QStringList{u"N18"_s} << 0;
+        QTest::newRow("Form27 household") << u"Form27"_s << QStringList{u"N20"_s} << 0;
+        QTest::newRow("Form31 average") << u"Form31"_s << QStringList{u"N19"_s} << 0;
+        QTest::newRow("Form31 household") << u"Form31"_s << QStringList{u"N22"_s} << 0;
+        QTest::newRow("Form30 payroll") << u"Form30"_s << QStringList{u"N23"_s} << 0;
+        QTest::newRow("Form18 reports") << u"Form18"_s << QStringList{u"N10"_s} << 0;
+    }
+    void tabInReadingOrder()
+    {
+        QFETCH(QString, window);
+        QFETCH(QStringList, path);
+        QFETCH(int, journalRow);
+        m_messages.clear();
+        QString fault = u"not opened"_s;
+        const auto walk = [&](QDialog *dialog) {
+            QVERIFY(QTest::qWaitForWindowExposed(dialog));
+            fault = tabOrderFault(dialog);
+        };
+        if (path.isEmpty()) {
+            QWidget *shown = clientWindow(window);
+            shown->activateWindow();
+            QVERIFY(QTest::qWaitForWindowExposed(shown));
+            fault = tabOrderFault(shown);
+        } else {
+            if (journalRow > 0)
+                chooseJournalRow(journalRow == 2);
+            openThrough(path, window, walk);
+        }
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
+        QCOMPARE(m_messages.texts(), QStringList());
+    }
+
 private:
     QWidget *clientWindow(const QString &name) const
     {
@@ -152,6 +235,22 @@ private:
         if (name == u"Form23"_s)
             return m_client.loginWindow();
         return m_client.mainWindow()->findChild<QWidget *>(name);
+    }
+
+    // The journal of shift 1 at its first ordinary row, or its first row of
+    // a hanging worker.
+    void chooseJournalRow(bool hanging)
+    {
+        MainWindow &main = *m_client.mainWindow();
+        main.activateJournal();
+        main.setCurrentShift(1);
+        Dataset &journal = m_client.data().journal(1);
+        for (int row = 1; row <= journal.recordCount(); ++row) {
+            journal.setRecNo(row);
+            if ((journal.intValue(u"o_id"_s) == 7784) == hanging)
+                return;
+        }
+        QFAIL("no such journal row today");
     }
 
     // Presses a control of a window: a button, a check box (ticked), a menu
@@ -173,14 +272,29 @@ private:
     }
 
     // Opens `target` along `path` and acts on it while it is up; closes all
-    // it opened.  The first step is the journal's menu item or button; each
-    // further step "FormN/Control" presses controls in a window the path
-    // opened ("+" between controls presses them in turn, the last opening the
-    // next; in the window acted on they only set its state).
+    // it opened.  The first step is the journal's menu item or button, or
+    // "=FormN" for a window opened by the call its opener makes; each further
+    // step "FormN/Control" presses controls in a window the path opened
+    // ("+" between controls presses them in turn, the last opening the next;
+    // in the window acted on they only set its state).
     void openThrough(const QStringList &path, const QString &target, std::function<void(QDialog *)> act)
     {
         stepThrough(path.mid(1), target, std::move(act));
-        press(m_client.mainWindow(), path.first());
+        MainWindow &main = *m_client.mainWindow();
+        const QString first = path.first();
+        if (first == u"=Form1"_s) {
+            main.exec();
+        } else if (first == u"=Form132"_s) {
+            static_cast<HoursPrompt *>(clientWindow(u"Form132"_s))->ask(u"Иванов Иван Иванович"_s);
+        } else if (first == u"=Form134"_s) {
+            static_cast<OperationPickWindow *>(clientWindow(u"Form134"_s))
+                ->pick(1, main.journalDate(), [](const ReferenceRow &) { return false; });
+        } else if (first == u"=Form135"_s) {
+            static_cast<AveragePickWindow *>(clientWindow(u"Form135"_s))
+                ->pick(main.journalDate(), [](const ReferenceRow &) { return false; });
+        } else {
+            press(&main, first);
+        }
     }
 
     static void stepThrough(const QStringList &steps, const QString &target,
