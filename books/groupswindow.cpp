@@ -107,7 +107,7 @@ void GroupsWindow::showEvent(QShowEvent *event)
 {
     ListWindow::showEvent(event);
     if (const QScreen *where = screen())
-        move(where->availableGeometry().center() - rect().center());
+        centreOver(this, where->availableGeometry());
     m_filter->setFocus();
 }
 

@@ -1,6 +1,7 @@
 // The client's windows as a user meets them, built and opened as the client
-// does: Russian whatever the locale the client is started in, and Tab going
-// through every window in reading order.
+// does: Russian whatever the locale the client is started in, Tab going
+// through every window in reading order, and the reports window opening
+// centred over the journal.
 
 #include "app/loginwindow.h"
 #include "app/mainwindow.h"
@@ -146,6 +147,30 @@ private Q_SLOTS:
                              {{u"o"_s, operation}, {u"v"_s, stored}})
                      .toBool(),
                  true);
+    }
+
+    // The reports window opens centred over the journal, the first time as
+    // every time after, wherever the journal stands.
+    void reportsCentredOverJournal()
+    {
+        MainWindow &main = *m_client.mainWindow();
+        QWidget *reports = clientWindow(u"Form18"_s);
+        QVERIFY(!reports->windowHandle()); // never shown before
+        main.show();
+        const auto hide = qScopeGuard([&] { main.hide(); });
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        for (const QPoint &where : {QPoint(40, 30), QPoint(700, 400)}) {
+            main.move(where);
+            QPoint offset(-1000, -1000);
+            onModal(u"Form18"_s, [&](QDialog *dialog) {
+                QVERIFY(QTest::qWaitForWindowExposed(dialog));
+                QVERIFY(dialog->width() > 200 && dialog->height() > 200);
+                offset = dialog->frameGeometry().center() - main.frameGeometry().center();
+            });
+            main.menuAction(u"N10"_s)->trigger();
+            QVERIFY2(qAbs(offset.x()) <= 2 && qAbs(offset.y()) <= 2,
+                     qPrintable(u"off centre by %1, %2"_s.arg(offset.x()).arg(offset.y())));
+        }
     }
 
     // Every window, opened as the user opens it, is gone through by Tab
