@@ -47,7 +47,8 @@ DataGrid *makeGrid(const QString &name, QList<GridColumn> columns, Dataset &list
 
 // Moves `window` so that it opens centred over `area` (its opener's frame, a
 // screen's available area).  A window not shown yet is first given the size
-// its layout asks for: until its first showing it is only 100 by 30.
+// its layout asks for: until its first showing it has Qt's default size
+// (100 by 30 for a window with a parent).
 void centreOver(QWidget *window, const QRect &area);
 
 // Runs an edit window opened from a list; when it wrote, the list is read
