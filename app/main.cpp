@@ -9,6 +9,7 @@ int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     app.setWindowIcon(kordel::programIcon());
+    kordel::useRussianLocale();
     kordel::installQtTranslations(app);
     // The desktop matches the running client with its menu entry.
     QGuiApplication::setDesktopFileName(QStringLiteral("kordel-tabel"));

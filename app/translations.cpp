@@ -20,4 +20,9 @@ bool installQtTranslations(QCoreApplication &app)
     return app.installTranslator(translator);
 }
 
+void useRussianLocale()
+{
+    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+}
+
 } // namespace kordel

@@ -10,4 +10,10 @@ namespace kordel {
 // those texts then stay in English.
 bool installQtTranslations(QCoreApplication &app);
 
+// Russian as the default locale whatever the environment's: calendars, day
+// and month names and numbers as a Russian user reads them.  Widgets take
+// the default locale when they are created, so this comes before the first
+// window.
+void useRussianLocale();
+
 } // namespace kordel

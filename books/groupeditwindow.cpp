@@ -76,7 +76,7 @@ void GroupEditWindow::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
     if (const QScreen *where = screen())
-        move(where->availableGeometry().center() - rect().center());
+        centreOver(this, where->availableGeometry());
     m_caption->setFocus();
 }
 

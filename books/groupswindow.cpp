@@ -34,13 +34,13 @@ GroupsWindow::GroupsWindow(DataModule &dataModule, GroupEditWindow &editor, QWid
     setObjectName(u"Form26"_s);
     setWindowTitle(u"Номенклатура (26)"_s);
 
+    m_filter = addFilter(u"Edit1"_s, FilterEdit::Keys::ConsumeKeyDown, m_store->list());
+
     m_grid =
         addGrid(u"DBGrid1"_s,
                 {{u"s_caption"_s, u"Наименование"_s}, {u"s_excl"_s, u"Не используется"_s, Qt::AlignCenter}},
                 m_store->list());
     m_grid->setColumnWidth(0, 400);
-
-    m_filter = addFilter(u"Edit1"_s, FilterEdit::Keys::ConsumeKeyDown, m_store->list());
 
     m_delete = makeButton(u"Button1"_s, u"Удалить"_s, this);
     m_add = makeButton(u"Button2"_s, u"Добавить"_s, this);
@@ -107,7 +107,7 @@ void GroupsWindow::showEvent(QShowEvent *event)
 {
     ListWindow::showEvent(event);
     if (const QScreen *where = screen())
-        move(where->availableGeometry().center() - rect().center());
+        centreOver(this, where->availableGeometry());
     m_filter->setFocus();
 }
 

@@ -139,7 +139,7 @@ void ProductEditWindow::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
     if (const QScreen *where = screen())
-        move(where->availableGeometry().center() - rect().center());
+        centreOver(this, where->availableGeometry());
     m_mark->setFocus();
 }
 

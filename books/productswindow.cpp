@@ -25,6 +25,8 @@ ProductsWindow::ProductsWindow(DataModule &dataModule, ProductEditWindow &editor
     setObjectName(u"Form3"_s);
     setWindowTitle(u"Изделия (3)"_s);
 
+    FilterEdit *filter = addFilter(u"Edit1"_s, FilterEdit::Keys::ArrowsOnly, m_store->products());
+
     DataGrid *list =
         addGrid(u"DBGrid1"_s,
                 {{u"marka"_s, u"Марка изделия"_s},
@@ -33,8 +35,6 @@ ProductsWindow::ProductsWindow(DataModule &dataModule, ProductEditWindow &editor
                 m_store->products());
     list->setColumnWidth(0, 220);
     list->setColumnWidth(1, 220);
-
-    FilterEdit *filter = addFilter(u"Edit1"_s, FilterEdit::Keys::ArrowsOnly, m_store->products());
 
     m_add = makeButton(u"Button1"_s, u"Добавить"_s, this);
     m_change = makeButton(u"Button2"_s, u"Изменить"_s, this);

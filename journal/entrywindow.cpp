@@ -117,8 +117,13 @@ void EntryWindow::buildControls()
         field->installEventFilter(this);
     }
 
+    // Created in the order of the rows below, which is the order of Tab.
     m_quantity = edit(u"Edit3"_s, frame);
     m_defects = edit(u"Edit4"_s, frame);
+    m_date = new QDateEdit(frame);
+    m_date->setObjectName(u"DTimeP"_s);
+    m_date->setCalendarPopup(true);
+    m_date->setDisplayFormat(u"dd.MM.yyyy"_s);
     m_colour = edit(u"Edit5"_s, frame);
     m_hours = edit(u"Edit6"_s, frame);
     for (QLineEdit *field : {m_quantity, m_defects, m_colour, m_hours})
@@ -126,13 +131,8 @@ void EntryWindow::buildControls()
     m_quantity->installEventFilter(this);
     m_hours->installEventFilter(this);
 
-    m_date = new QDateEdit(frame);
-    m_date->setObjectName(u"DTimeP"_s);
-    m_date->setCalendarPopup(true);
-    m_date->setDisplayFormat(u"dd.MM.yyyy"_s);
-
-    m_final = edit(u"Edit7"_s, frame);
     m_base = edit(u"Edit8"_s, frame);
+    m_final = edit(u"Edit7"_s, frame);
     m_sum = edit(u"Edit9"_s, frame);
     for (QLineEdit *field : {m_final, m_base, m_sum})
         field->setReadOnly(true);

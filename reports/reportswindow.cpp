@@ -91,7 +91,7 @@ void ReportsWindow::openFromMenu()
 {
     prepare();
     if (parentWidget())
-        move(parentWidget()->geometry().center() - rect().center());
+        centreOver(this, parentWidget()->frameGeometry());
     exec();
 }
 

@@ -249,6 +249,8 @@ PayrollWindow::PayrollWindow(DataModule &dataModule, QWidget *parent)
     m_excel = makeButton(u"Button2"_s, u"Excel"_s, this);
     m_exit = makeButton(u"Button1"_s, u"Выход"_s, this);
 
+    // The year stands before the month here: Tab takes them so.
+    setTabOrder(m_months->yearLookup(), m_months->monthChooser());
     auto *bottom = new QHBoxLayout;
     bottom->addWidget(m_months->yearLookup());
     bottom->addWidget(m_months->monthChooser());

@@ -5,6 +5,7 @@
 
 #include <QHBoxLayout>
 #include <QPushButton>
+#include <QRect>
 #include <utility>
 
 namespace kordel {
@@ -54,6 +55,15 @@ DataGrid *makeGrid(const QString &name, QList<GridColumn> columns, Dataset &list
     grid->setObjectName(name);
     grid->setDataset(&list);
     return grid;
+}
+
+void centreOver(QWidget *window, const QRect &area)
+{
+    if (!window->isVisible() && !window->testAttribute(Qt::WA_Resized))
+        window->adjustSize();
+    QRect frame = window->frameGeometry();
+    frame.moveCenter(area.center());
+    window->move(frame.topLeft());
 }
 
 void reopenAfter(QWidget *window, Dataset &list, const std::function<bool()> &edit)

@@ -15,6 +15,7 @@
 
 class QHBoxLayout;
 class QPushButton;
+class QRect;
 class QWidget;
 
 namespace kordel {
@@ -43,6 +44,12 @@ FilterEdit *makeFilter(const QString &name, FilterEdit::Keys keys, Dataset &list
 
 // The grid of a list window over `list`.
 DataGrid *makeGrid(const QString &name, QList<GridColumn> columns, Dataset &list, QWidget *parent);
+
+// Moves `window` so that it opens centred over `area` (its opener's frame, a
+// screen's available area).  A window not shown yet is first given the size
+// its layout asks for: until its first showing it has Qt's default size
+// (100 by 30 for a window with a parent).
+void centreOver(QWidget *window, const QRect &area);
 
 // Runs an edit window opened from a list; when it wrote, the list is read
 // again and put back at the record number it had before.
