@@ -224,8 +224,11 @@ bool DistributionWindow::addReference(QWidget *pickWindow, const ReferenceRow &r
     bool inserted = true;
     try {
         m_store.add(row);
-    } catch (const DbError &) {
+    } catch (const DbError &error) {
         messages::error(pickWindow, u"Невозможно сохранить данные в БД!"_s);
+        // Without the server the list cannot be read either: one message.
+        if (error.isConnectionLost() && !tryReconnect())
+            return false;
         inserted = false;
     }
     guarded(pickWindow, [this] { m_store.reopen(); });
