@@ -215,13 +215,14 @@ NormWindow::NormWindow(DataModule &dataModule, QWidget *parent) : QDialog(parent
     connect(m_delete, &QPushButton::clicked, this, &NormWindow::deleteCurrent);
 }
 
-void NormWindow::edit(int operationId)
+bool NormWindow::edit(int operationId)
 {
     if (!guarded(this, [&] { m_model->load(operationId); }))
-        return;
+        return false;
     m_grid->setCurrentIndex(m_model->index(0, NormModel::Norma));
     m_grid->setFocus();
     exec();
+    return true;
 }
 
 void NormWindow::save()

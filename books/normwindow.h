@@ -89,8 +89,9 @@ public:
     explicit NormWindow(DataModule &dataModule, QWidget *parent = nullptr);
 
     // Shows the operation's norm rows modally.  The caller reads its list
-    // again afterwards.
-    void edit(int operationId);
+    // again afterwards.  False when the rows could not be read (the user has
+    // been told) and the window was not shown.
+    bool edit(int operationId);
 
     void save();          // "Сохранить"
     void deleteCurrent(); // "Удалить"

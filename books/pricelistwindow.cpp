@@ -132,8 +132,9 @@ std::optional<OperationPick> PriceListWindow::pick(OperationList list, int locat
     oper.close();
     oper.setSql(storedSql);
     oper.setFiltered(false);
-    // A caller that had the list open finds it open again, over its own statement.
-    if (wasOpen)
+    // A caller that had the list open finds it open again, over its own
+    // statement; not while the server is gone, which has just been told.
+    if (wasOpen && (opened || !isConnectionDown()))
         guarded(parentWidget(), [&] { oper.open(); });
     return std::exchange(m_pick, std::nullopt);
 }
@@ -160,8 +161,10 @@ void PriceListWindow::addOperation()
         return;
     const int operationId = m_edit.savedOperationId();
     // A new operation has no price yet: its first norm row is typed at once.
-    m_norms.edit(operationId);
-    guarded(this, [&] { reopenAt(m_data.oper(), u"id"_s, operationId, 0); });
+    // The list shows it then, unless the server is gone, which the norm
+    // window has just told.
+    if (m_norms.edit(operationId) || !isConnectionDown())
+        guarded(this, [&] { reopenAt(m_data.oper(), u"id"_s, operationId, 0); });
 }
 
 void PriceListWindow::changeOrPick()
@@ -233,8 +236,9 @@ void PriceListWindow::openNorms()
         return;
     const int operationId = oper.intValue(u"id"_s);
     const int recNo = oper.recNo();
-    m_norms.edit(operationId);
-    guarded(this, [&] { reopenAt(m_data.oper(), u"id"_s, operationId, recNo); });
+    // Unread norm rows changed nothing: the failure has been told once.
+    if (m_norms.edit(operationId))
+        guarded(this, [&] { reopenAt(m_data.oper(), u"id"_s, operationId, recNo); });
 }
 
 void PriceListWindow::exportToExcel()

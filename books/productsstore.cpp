@@ -33,12 +33,6 @@ bool ProductsStore::isReserved(int id)
     return id == 7777 || id == 7778 || id == 7782 || id == 7783;
 }
 
-QDate ProductsStore::journalCountFrom(const QDate &today)
-{
-    const int month = today.month() == 1 ? 13 : today.month();
-    return QDate(2000, month - 1, 1);
-}
-
 ProductsStore::SaveOutcome ProductsStore::save(int id, const Fields &fields)
 {
     const QString mark = fields.mark.trimmed();
@@ -80,12 +74,13 @@ ProductsStore::SaveOutcome ProductsStore::save(int id, const Fields &fields)
     return {Saved::Written, Check::passed(), id};
 }
 
-int ProductsStore::journalRows(int id, const QDate &from) const
+int ProductsStore::journalRows(int id) const
 {
+    // Every row counts, however old: the question that names them is the
+    // only one after which they are deleted.
     return sql::scalar(m_data.connectionName(),
-                       u"select count(*) as cnt from accounts_dep.smena s where s.i_id =:id_ii and "
-                       "s.\"data\">=:dt::date"_s,
-                       {{u"id_ii"_s, id}, {u"dt"_s, from}})
+                       u"select count(*) as cnt from accounts_dep.smena s where s.i_id =:id_ii"_s,
+                       {{u"id_ii"_s, id}})
         .toInt();
 }
 
@@ -97,11 +92,11 @@ int ProductsStore::operations(int id) const
         .toInt();
 }
 
-ProductsStore::DeletePlan ProductsStore::deletePlan(int id, const QDate &today) const
+ProductsStore::DeletePlan ProductsStore::deletePlan(int id) const
 {
     if (isReserved(id))
         return {};
-    return {true, operations(id), journalRows(id, journalCountFrom(today))};
+    return {true, operations(id), journalRows(id)};
 }
 
 bool ProductsStore::remove(int id, const DeleteAnswers &answers)
@@ -111,8 +106,11 @@ bool ProductsStore::remove(int id, const DeleteAnswers &answers)
     const QString connection = m_data.connectionName();
     const Params byId{{u"id"_s, id}};
     Transaction transaction(connection);
+    // Rows entered since a question that did not name them keep their
+    // product: no journal row goes without a word.
+    const bool productGoes = answers.product && (answers.journalRows || journalRows(id) == 0);
     int deleted = 0;
-    if (answers.product) {
+    if (productGoes && answers.journalRows) {
         // Journal rows must not go while their product stays; the days they
         // counted in keep no hours of rows that are gone.  The timesheet
         // takes the hours of ordinary operations and of the hanging
@@ -136,12 +134,12 @@ bool ProductsStore::remove(int id, const DeleteAnswers &answers)
         // Without the product its journal rows stay, and with them the
         // operations they were entered under.
         deleted +=
-            m_write.run(answers.product ? u"delete from accounts_dep.oper o where o.i_id=:id"_s
-                                        : u"delete from accounts_dep.oper o where o.i_id=:id and not exists "
-                                          "(select 1 from accounts_dep.smena s where s.o_id=o.id)"_s,
+            m_write.run(productGoes ? u"delete from accounts_dep.oper o where o.i_id=:id"_s
+                                    : u"delete from accounts_dep.oper o where o.i_id=:id and not exists "
+                                      "(select 1 from accounts_dep.smena s where s.o_id=o.id)"_s,
                         byId);
     }
-    if (answers.product)
+    if (productGoes)
         deleted += m_write.run(u"delete from cmn_gds_and_srv.gds_and_srv where id=:id"_s, byId);
     transaction.commit();
     return deleted > 0;

@@ -4,7 +4,6 @@
 #include "db/command.h"
 #include "db/dataset.h"
 
-#include <QDate>
 #include <QString>
 
 namespace kordel {
@@ -26,10 +25,6 @@ public:
     // Service products of the household works and the average piecework:
     // they cannot be changed, picked or deleted.
     static bool isReserved(int id);
-    // The first day from which the journal rows of a product are counted
-    // before its deletion: the first of the previous month of the year 2000
-    // (in January, 1 December 2000).
-    static QDate journalCountFrom(const QDate &today);
 
     struct Fields
     {
@@ -48,7 +43,8 @@ public:
     // nothing.  Throws DbError.
     SaveOutcome save(int id, const Fields &fields);
 
-    int journalRows(int id, const QDate &from) const;
+    // The product's journal rows, of any date.
+    int journalRows(int id) const;
     int operations(int id) const;
 
     // What "Удалить" would take with it, for the questions the window asks.
@@ -56,21 +52,25 @@ public:
     {
         bool allowed = false; // reserved products are never deleted
         int operations = 0;   // the product's operations
-        int journalRows = 0;  // its journal rows since journalCountFrom()
+        int journalRows = 0;  // all its journal rows, however old
     };
-    DeletePlan deletePlan(int id, const QDate &today = QDate::currentDate()) const;
-    // The user's answers: delete the operations; delete the product with
-    // its journal rows.
+    DeletePlan deletePlan(int id) const;
+    // The user's answers: delete the operations; delete the product; and
+    // whether the question about the product named its journal rows, the
+    // only question that lets them go with it.
     struct DeleteAnswers
     {
         bool operations = false;
         bool product = false;
+        bool journalRows = false;
     };
     // Deletes what the answers allow, all in one transaction.  Without the
     // product, only the operations no journal row uses go, so no journal row
-    // is left without its operation; with the product go its journal rows,
-    // and the hours of the days they counted in are recomputed.  True when
-    // anything was deleted.  Throws DbError.
+    // is left without its operation.  With the product go its journal rows,
+    // and the hours of the days they counted in are recomputed; when the
+    // question did not name journal rows and the product has some (entered
+    // since the question), the product stays with them.  True when anything
+    // was deleted.  Throws DbError.
     bool remove(int id, const DeleteAnswers &answers);
 
 private:

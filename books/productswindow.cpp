@@ -139,6 +139,7 @@ void ProductsWindow::deleteProduct()
                       ? u"По изделию есть операции в текущем, предыдущем месяцах и ранее, они будут "
                         "удалены. Удалить изделие? "_s
                       : u"Удалить изделие? "_s);
+        answers.journalRows = answers.product && plan.journalRows > 0;
         if (m_store->remove(id, answers))
             products.open();
     });

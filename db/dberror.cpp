@@ -32,9 +32,12 @@ bool DbError::isConnectionLost() const
 {
     if (m_sqlState.startsWith(u"08"_s))
         return true;
-    // The ODBC driver reports a dropped server by message, not by state.
+    // The ODBC driver reports a dropped server by message, not by state;
+    // a statement prepared after the loss is refused "... unable due to the
+    // connection lost".
     static const QStringList signs{u"connection has been lost"_s, u"server closed the connection"_s,
-                                   u"no connection to the server"_s, u"could not send data to server"_s};
+                                   u"no connection to the server"_s, u"could not send data to server"_s,
+                                   u"due to the connection lost"_s};
     return std::any_of(signs.cbegin(), signs.cend(),
                        [this](const QString &sign) { return m_message.contains(sign, Qt::CaseInsensitive); });
 }

@@ -270,7 +270,8 @@ select w.w_id, w.rn, w.kind, w.shift, w.hh, d.data, d.dn, d.dow,
 
 -- Journal.  A day is one operation of 8 hours or two of 4; now and then
 -- 4 hours of overtime (shift 4) follow on a weekday.  Rows are entered at the
--- end of their shift, but never later than now.
+-- end of their shift (the night shift's the next morning), but never later
+-- than today; the entry stamp holds the day only, as the client writes it.
 create temporary table demo_slot on commit drop as
 select k.*, s.slot, s.smena, s.hours
   from demo_work k
@@ -295,7 +296,7 @@ select q.w_id, q.i_id, q.o_id, q.cena, q.kol_vo,
            when (q.rn * q.dn) % 31 = 0 then 'no'
            else 'ok'
        end,
-       least(q.vvod, :'demo_today'::date + localtime(0)),
+       least(q.vvod::date, :'demo_today'::date),
        0, 0, 0, 0, 0, 0
   from (select s.w_id, s.rn, s.dn, s.data, s.smena, s.slot, s.hours, o.i_id, o.o_id,
                round(o.price * case when s.dow >= 6 then 2 else 1 end
@@ -323,8 +324,7 @@ select p.w_id, p.paid, p.paid, round(p.hours * r.earned / r.hours * p.coefficien
            when (p.rn * p.dn) % 29 = 0 then 'no'
            else 'ok'
        end,
-       least(p.data + make_interval(hours => 16, mins => (p.rn * 7 + p.dn * 11) % 55),
-             :'demo_today'::date + localtime(0)),
+       p.data,
        0, 0, 0, 0, 0, 0
   from (select w.w_id, w.rn, w.paid, d.data, d.dn,
                case w.paid when 7781 then 0.7 when 7780 then 1.2 else 0.4 end as coefficient,

@@ -124,8 +124,10 @@ void HouseholdJournalWindow::addRecord()
 {
     Dataset &list = m_store.list();
     const int recNo = list.recNo();
-    m_entry.openNew({m_date->date(), m_dayOff->isChecked(), m_shift});
-    guarded(this, [&] { list.reopenAt(recNo); });
+    // With the server gone the list cannot be read either: the entry window
+    // has told it once.
+    if (m_entry.openNew({m_date->date(), m_dayOff->isChecked(), m_shift}) || !isConnectionDown())
+        guarded(this, [&] { list.reopenAt(recNo); });
 }
 
 void HouseholdJournalWindow::changeRecord()
@@ -143,8 +145,8 @@ void HouseholdJournalWindow::changeRecord()
     current.kind = list.value(u"id_o"_s).toInt();
     current.hours = list.intValue(u"cnt"_s);
     current.night = list.intValue(u"i_night"_s) != 0;
-    m_entry.openChange({m_date->date(), m_dayOff->isChecked(), m_shift}, current);
-    guarded(this, [&] { list.reopenAt(recNo); });
+    if (m_entry.openChange({m_date->date(), m_dayOff->isChecked(), m_shift}, current) || !isConnectionDown())
+        guarded(this, [&] { list.reopenAt(recNo); });
 }
 
 void HouseholdJournalWindow::deleteRecord()

@@ -495,8 +495,11 @@ void EntryWindow::addAuxiliary()
         AuxiliaryWorkers::hourlyShare(m_saved.price, m_saved.quantity, m_saved.defects, m_saved.hours);
     try {
         messages::passes(this, m_aux.add(m_rowId, pick->id, share, pick->hours));
-    } catch (const DbError &) {
+    } catch (const DbError &error) {
         messages::error(this, u"Невозможно сохранить данные в БД!"_s);
+        // Without the server the list cannot be read either: one message.
+        if (error.isConnectionLost() && !tryReconnect())
+            return;
     }
     guarded(this, [this] {
         m_aux.openList(m_rowId);

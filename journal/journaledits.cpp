@@ -43,8 +43,9 @@ void JournalEdits::deleteCurrent()
         return;
     }
     const int id = rows.intValue(u"id"_s);
-    guarded(m_parent, [&] { messages::passes(m_parent, m_store.remove(id)); });
-    rereadJournal();
+    // With the server gone the journal cannot be read either: one message.
+    if (guarded(m_parent, [&] { messages::passes(m_parent, m_store.remove(id)); }) || !isConnectionDown())
+        rereadJournal();
 }
 
 void JournalEdits::copyCurrent()

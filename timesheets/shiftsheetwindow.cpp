@@ -198,9 +198,10 @@ void ShiftSheetWindow::rebuild()
     m_progress->setRange(1, ShiftSheetStore::rebuildSteps);
     m_progress->setValue(1);
     m_progress->show();
+    bool rebuilt = false;
     {
         BusyCursor busy;
-        guarded(this, [&] {
+        rebuilt = guarded(this, [&] {
             m_store.rebuild(p, [this](int step) {
                 m_progress->setValue(step);
                 m_progress->repaint();
@@ -208,8 +209,10 @@ void ShiftSheetWindow::rebuild()
         });
     }
     m_progress->hide();
-    // After a failure the month's earlier rows are still there: show them.
-    openSheets();
+    // After a failure the month's earlier rows are still there: show them,
+    // unless the server is gone, which the user has just been told.
+    if (rebuilt || !isConnectionDown())
+        openSheets();
 }
 
 void ShiftSheetWindow::print()

@@ -5,6 +5,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QFile>
 #include <QLocale>
 #include <QSqlDatabase>
 #include <QSqlDriver>
@@ -255,6 +256,31 @@ void appendElement(QString &array, const QVariant &value)
 
 } // namespace
 
+QStringList reservedRowStatements(const QString &table)
+{
+    // db/reserved.sql, compiled in: the same statements that give a new
+    // database its reserved rows.
+    QFile file(u":/db/reserved.sql"_s);
+    if (!file.open(QIODevice::ReadOnly))
+        throw DbError(u"нет стандартных зарезервированных строк (reserved.sql)."_s);
+    const QString head = u"insert into "_s + table;
+    QStringList statements;
+    QString statement;
+    for (const QString &line : QString::fromUtf8(file.readAll()).split(u'\n')) {
+        const QString trimmed = line.trimmed();
+        if (trimmed.isEmpty() || trimmed.startsWith(u"--"_s))
+            continue;
+        statement += line + u'\n';
+        if (!trimmed.endsWith(u';'))
+            continue;
+        const QString simplified = statement.simplified();
+        if (simplified.startsWith(head + u'(') || simplified.startsWith(head + u' '))
+            statements << statement;
+        statement.clear();
+    }
+    return statements;
+}
+
 const QList<ImportStep> &importSteps()
 {
     using K = ValueKind;
@@ -449,6 +475,14 @@ bool LegacyImport::copy(const ImportStep &step, const ProgressCallback &progress
             throw DbError::fromSql(reader.lastError(), select);
         flush();
         reader.finish();
+
+        // The reserved rows the legacy table lacks: the client's standard
+        // rows, so that the rows it writes with them keep their operation,
+        // kind and product.
+        if (!step.idTable.isEmpty()) {
+            for (const QString &reserved : reservedRowStatements(step.idTable))
+                execute(writer, reserved);
+        }
 
         if (!step.idSequence.isEmpty()) {
             const QString schema = step.idSequence.section(u'.', 0, 0);

@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 namespace kordel::transfer {
@@ -25,14 +26,21 @@ struct ImportStep
     // Copied in the order of the legacy ids; the nomenclature rows have no id
     // and keep the source's own order, receiving new ids.
     bool byId = true;
-    // The table whose id sequence must end up past the imported ids, so
-    // that rows added later by the client never meet an imported id.
+    // The table the rows are stored in (the goods table behind izdel for
+    // the products).  Its id sequence ends up past the imported ids, so that
+    // rows added later by the client never meet an imported id, and its
+    // reserved rows that the legacy table lacks are put back.
     QString idTable;
     QString idSequence; // schema.name
 };
 
 // The seven tables, in the order they are copied.
 const QList<ImportStep> &importSteps();
+
+// The statements of the client's standard reserved rows (db/reserved.sql)
+// that insert into `table`, each adding only the rows the table lacks.
+// Throws DbError when the standard rows are missing from the program.
+QStringList reservedRowStatements(const QString &table);
 
 struct ImportProgress
 {

@@ -23,6 +23,8 @@ const QStringList kRestrictable{u"Button1"_s,      u"Button2"_s,      u"Button3"
                                 u"RadioButton2"_s, u"RadioButton3"_s, u"RadioButton4"_s, u"CBox1"_s,
                                 u"Button8"_s,      u"DBGrid2"_s,      u"DateT"_s,        u"N2"_s,
                                 u"N11"_s};
+// Open to every role: "Бригада", "Покраска", "Ср.сд./хоз. работы" and the reports menu.
+const QStringList kEveryRole{u"Button7"_s, u"Button6"_s, u"Button5"_s, u"N7"_s};
 
 bool usable(MainWindow &window, const QString &name)
 {
@@ -93,6 +95,8 @@ private Q_SLOTS:
         QCOMPARE(journal.currentShift(), 1);
         for (const QString &name : kRestrictable)
             QVERIFY2(usable(journal, name) == !disabled.contains(name), qPrintable(name));
+        for (const QString &name : kEveryRole)
+            QVERIFY2(usable(journal, name), qPrintable(name));
         if (entered) {
             QVERIFY(messages.shown.isEmpty());
             QCOMPARE(m_db.data().journal(1).param(u"ok"_s).toString(), u"ta"_s);

@@ -125,6 +125,7 @@ private Q_SLOTS:
         QTest::newRow("entered row accepted, then back") << u"4927"_s << u"no"_s << u"ok"_s << u"no"_s;
         QTest::newRow("legacy mark becomes no") << u"4927"_s << u"да"_s << u"no"_s << u"ok"_s;
         QTest::newRow("foremen change nothing") << u"wendrix"_s << u"no"_s << u"no"_s << u"no"_s;
+        QTest::newRow("warehouse accepts") << u"torvu"_s << u"no"_s << u"ok"_s << u"no"_s;
     }
     void acceptanceToggles()
     {

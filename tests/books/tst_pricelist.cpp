@@ -14,6 +14,7 @@
 #include "core/datamodule.h"
 #include "guitest.h"
 #include "scriptedmessages.h"
+#include "serveroutage.h"
 #include "testdatabase.h"
 #include "widgets/datagrid.h"
 #include "widgets/excelwriter.h"
@@ -109,6 +110,7 @@ private Q_SLOTS:
     void entryPickLeavesOutTheHangingDistribution_data();
     void entryPickLeavesOutTheHangingDistribution();
     void doubleClick();
+    void oneMessageWhenTheServerIsDown();
     void exportToExcel();
 
 private:
@@ -776,6 +778,48 @@ void PriceListTest::doubleClick()
     // 1.75 since the norm window, x1.2 in shift 3.
     QCOMPARE(picked->basePrice.toString(), u"1.75"_s);
     QCOMPARE(picked->finalPrice.toString(), u"2.1"_s);
+}
+
+// With the server gone, a click that cannot read what it opens says so once:
+// the list is not read again behind the message.
+void PriceListTest::oneMessageWhenTheServerIsDown()
+{
+    const int operation = addOperation(m_drilling, m_bolt8, 0, {u"2"_s});
+    Dataset &oper = m_db.data().oper();
+
+    // "Цены" ticked: a double-click opens the norm rows.
+    int toldInTheList = -1;
+    auto seen = onModal(u"Form4"_s, [&](QDialog *list) {
+        QVERIFY(oper.locate(u"id"_s, operation));
+        list->findChild<QCheckBox *>(u"CheckBox1"_s)->setChecked(true);
+        auto *grid = list->findChild<DataGrid *>(u"DBGrid1"_s);
+        const QRect cell = grid->visualRect(grid->model()->index(oper.recNo() - 1, 0));
+        test::ServerOutage outage(m_db);
+        QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+        toldInTheList = int(m_messages.shown.size());
+        QVERIFY(list->isVisible());
+        list->reject();
+    });
+    m_list->openFromMenu();
+    QVERIFY(*seen);
+    QCOMPARE(toldInTheList, 1);
+
+    // A pick while the caller has the list open: the pick cannot read it,
+    // and the caller's list is not read again behind the message.
+    m_messages.clear();
+    oper.setSql(DataModule::priceListSql());
+    oper.open();
+    {
+        test::ServerOutage outage(m_db);
+        QVERIFY(!m_list->pick(OperationList::Pick, operation, false, 1));
+        QCOMPARE(m_messages.shown.size(), 1);
+    }
+    // The server back, the next opening works without a word.
+    seen = onModal(u"Form4"_s, [](QDialog *list) { list->reject(); });
+    QVERIFY(!m_list->pick(OperationList::Pick, operation, false, 1));
+    QVERIFY(*seen);
+    QCOMPARE(m_messages.shown.size(), 1);
+    oper.close();
 }
 
 void PriceListTest::exportToExcel()

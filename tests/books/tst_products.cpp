@@ -1,5 +1,5 @@
 // The products book: the duplicate test on the mark, the "Расценка" number,
-// the deletion cascade with its questions and date rule, the reserved
+// the deletion cascade with its questions, the reserved
 // products, the filter and the hand-over in pick mode.
 
 #include "books/producteditwindow.h"
@@ -62,23 +62,6 @@ private Q_SLOTS:
             m_db.exec(statement);
         m_group = m_db.addGroup(u"Корпуса"_s);
         m_messages.clear();
-    }
-
-    void journalCountFrom_data()
-    {
-        QTest::addColumn<QDate>("today");
-        QTest::addColumn<QDate>("from");
-        QTest::newRow("January: December of 2000") << QDate(2025, 1, 20) << QDate(2000, 12, 1);
-        QTest::newRow("New Year's day") << QDate(2026, 1, 1) << QDate(2000, 12, 1);
-        QTest::newRow("February") << QDate(2025, 2, 28) << QDate(2000, 1, 1);
-        QTest::newRow("March") << QDate(2024, 3, 31) << QDate(2000, 2, 1);
-        QTest::newRow("December") << QDate(2025, 12, 1) << QDate(2000, 11, 1);
-    }
-    void journalCountFrom()
-    {
-        QFETCH(QDate, today);
-        QFETCH(QDate, from);
-        QCOMPARE(ProductsStore::journalCountFrom(today), from);
     }
 
     // Product "Деталь-А" (massa 1) and "Корпус" exist; `change` edits the first.
@@ -192,52 +175,47 @@ private Q_SLOTS:
             1);
     }
 
+    // Every journal row of the product counts for the question, however old:
+    // rows go only after the question that names them.
     void remove_data()
     {
         QTest::addColumn<bool>("withOperations");
         QTest::addColumn<QDate>("journalDate"); // null: no journal row
-        QTest::addColumn<QDate>("today");
         QTest::addColumn<QList<bool>>("answers");
         QTest::addColumn<QStringList>("questions");
         QTest::addColumn<bool>("operationsLeft");
         QTest::addColumn<bool>("journalLeft");
         QTest::addColumn<bool>("productLeft");
-        const QDate march(2025, 3, 10);
-        const QDate january(2025, 1, 15);
-        QTest::newRow("nothing refers to it") << false << QDate() << march << QList<bool>{true}
-                                              << QStringList{kAskProduct} << false << false << false;
-        QTest::newRow("nothing refers to it, No") << false << QDate() << march << QList<bool>{false}
-                                                  << QStringList{kAskProduct} << false << false << true;
+        QTest::newRow("nothing refers to it")
+            << false << QDate() << QList<bool>{true} << QStringList{kAskProduct} << false << false << false;
+        QTest::newRow("nothing refers to it, No")
+            << false << QDate() << QList<bool>{false} << QStringList{kAskProduct} << false << false << true;
         QTest::newRow("operations kept, product deleted")
-            << true << QDate() << march << QList<bool>{false, true}
-            << QStringList{kAskOperations, kAskProduct} << true << false << false;
+            << true << QDate() << QList<bool>{false, true} << QStringList{kAskOperations, kAskProduct} << true
+            << false << false;
         QTest::newRow("operations deleted, product kept")
-            << true << QDate() << march << QList<bool>{true, false}
-            << QStringList{kAskOperations, kAskProduct} << false << false << true;
+            << true << QDate() << QList<bool>{true, false} << QStringList{kAskOperations, kAskProduct}
+            << false << false << true;
         QTest::newRow("journal rows go with the product")
-            << true << QDate(2024, 5, 6) << march << QList<bool>{true, true}
+            << true << QDate(2024, 5, 6) << QList<bool>{true, true}
             << QStringList{kAskOperations, kAskWithJournal} << false << false << false;
         QTest::newRow("journal rows kept on No")
-            << true << QDate(2024, 5, 6) << march << QList<bool>{false, false}
+            << true << QDate(2024, 5, 6) << QList<bool>{false, false}
             << QStringList{kAskOperations, kAskWithJournal} << true << true << true;
-        QTest::newRow("March counts from 1 February 2000")
-            << true << QDate(2000, 2, 1) << march << QList<bool>{false, false}
+        QTest::newRow("a row of 31 January 2000 is named")
+            << true << QDate(2000, 1, 31) << QList<bool>{false, true}
+            << QStringList{kAskOperations, kAskWithJournal} << true << false << false;
+        QTest::newRow("a row of 1999 is named")
+            << true << QDate(1999, 12, 30) << QList<bool>{false, true}
+            << QStringList{kAskOperations, kAskWithJournal} << true << false << false;
+        QTest::newRow("a row of 1999 kept on No")
+            << true << QDate(1999, 12, 30) << QList<bool>{true, false}
             << QStringList{kAskOperations, kAskWithJournal} << true << true << true;
-        QTest::newRow("March: 31 January 2000 is not counted")
-            << true << QDate(2000, 1, 31) << march << QList<bool>{false, false}
-            << QStringList{kAskOperations, kAskProduct} << true << true << true;
-        QTest::newRow("January counts from 1 December 2000")
-            << true << QDate(2000, 12, 1) << january << QList<bool>{false, false}
-            << QStringList{kAskOperations, kAskWithJournal} << true << true << true;
-        QTest::newRow("January: 30 November 2000 is not counted")
-            << true << QDate(2000, 11, 30) << january << QList<bool>{false, false}
-            << QStringList{kAskOperations, kAskProduct} << true << true << true;
     }
     void remove()
     {
         QFETCH(bool, withOperations);
         QFETCH(QDate, journalDate);
-        QFETCH(QDate, today);
         QFETCH(QList<bool>, answers);
         QFETCH(QStringList, questions);
         QFETCH(bool, operationsLeft);
@@ -256,13 +234,15 @@ private Q_SLOTS:
         }
 
         ProductsStore store(m_db.data());
-        const ProductsStore::DeletePlan plan = store.deletePlan(product, today);
+        const ProductsStore::DeletePlan plan = store.deletePlan(product);
         QVERIFY(plan.allowed);
         // The window asks about the operations when there are any, then
-        // about the product, naming the journal rows when some are counted.
+        // about the product, naming the journal rows when there are any.
         QCOMPARE(plan.operations > 0, questions.first() == kAskOperations);
         QCOMPARE(plan.journalRows > 0, questions.last() == kAskWithJournal);
-        store.remove(product, {questions.size() > 1 && answers.first(), answers.last()});
+        const bool productAnswer = answers.last();
+        store.remove(product, {questions.size() > 1 && answers.first(), productAnswer,
+                               productAnswer && questions.last() == kAskWithJournal});
         QVERIFY(m_messages.shown.isEmpty());
         const Params id{{u"id"_s, product}};
         QCOMPARE(m_db.count(u"accounts_dep.oper where i_id=:id"_s, id) > 0, operationsLeft);
@@ -270,6 +250,25 @@ private Q_SLOTS:
         QCOMPARE(m_db.count(u"cmn_gds_and_srv.gds_and_srv where id=:id"_s, id) > 0, productLeft);
         QCOMPARE(m_db.count(u"accounts_dep.smena where i_id=:id"_s, {{u"id"_s, neighbour}}), 1);
         QCOMPARE(m_db.count(u"accounts_dep.oper where i_id=:id"_s, {{u"id"_s, neighbour}}), 1);
+    }
+
+    // "Да" to the plain question while another workstation entered a row of
+    // the product since: the row was not named, so it stays, and so does its
+    // product; the operations the row does not use may go.
+    void rowsEnteredSinceThePlainQuestionStay()
+    {
+        const int product = m_db.addProduct(u"Заглушка"_s, m_group);
+        const int used = m_db.addOperation(m_kind, product);
+        const int unused = m_db.addOperation(m_kind, product, 1);
+        ProductsStore store(m_db.data());
+        QCOMPARE(store.deletePlan(product).journalRows, 0);
+        m_db.addJournalRow(m_worker, used, QDate(2024, 5, 6), 1, 8);
+
+        QVERIFY(store.remove(product, {true, true, false}));
+        QCOMPARE(m_db.count(u"accounts_dep.smena where i_id=:id"_s, {{u"id"_s, product}}), 1);
+        QCOMPARE(m_db.count(u"cmn_gds_and_srv.gds_and_srv where id=:id"_s, {{u"id"_s, product}}), 1);
+        QCOMPARE(m_db.count(u"accounts_dep.oper where id=:id"_s, {{u"id"_s, used}}), 1);
+        QCOMPARE(m_db.count(u"accounts_dep.oper where id=:id"_s, {{u"id"_s, unused}}), 0);
     }
 
     // The journal rows and the product go together or not at all.
@@ -288,7 +287,7 @@ private Q_SLOTS:
 
         ProductsStore store(m_db.data());
         try {
-            store.remove(product, {true, true});
+            store.remove(product, {true, true, true});
             QFAIL("the refused deletion was reported as done");
         } catch (const DbError &error) {
             QVERIFY2(error.message().contains(u"Изделие используется"_s), qPrintable(error.message()));
@@ -349,7 +348,7 @@ private Q_SLOTS:
         QCOMPARE(day(second, 2, shared), 7);
 
         ProductsStore store(m_db.data());
-        QVERIFY(store.remove(product, {true, true}));
+        QVERIFY(store.remove(product, {true, true, true}));
         QCOMPARE(day(m_worker, 1, shared), 3);
         QCOMPARE(day(m_worker, 1, alone), 0);
         QCOMPARE(day(second, 2, shared), 0);
@@ -362,22 +361,30 @@ private Q_SLOTS:
     // What the user is asked before a product goes, and what the answers do.
     void deleteAsksInTheWindow_data()
     {
+        QTest::addColumn<QDate>("journalDate");
         QTest::addColumn<QList<bool>>("answers");
         QTest::addColumn<bool>("operationsLeft");
         QTest::addColumn<bool>("productLeft");
-        QTest::newRow("Да, Да") << QList<bool>{true, true} << false << false;
-        QTest::newRow("Нет, Нет") << QList<bool>{false, false} << true << true;
-        QTest::newRow("Нет, Да") << QList<bool>{false, true} << true << false;
+        const QDate today = QDate::currentDate();
+        QTest::newRow("Да, Да") << today << QList<bool>{true, true} << false << false;
+        QTest::newRow("Нет, Нет") << today << QList<bool>{false, false} << true << true;
+        QTest::newRow("Нет, Да") << today << QList<bool>{false, true} << true << false;
+        // A row of 1999 is named in the question like any other.
+        QTest::newRow("a row of 1999: Да, Да")
+            << QDate(1999, 6, 1) << QList<bool>{true, true} << false << false;
+        QTest::newRow("a row of 1999: Нет, Нет")
+            << QDate(1999, 6, 1) << QList<bool>{false, false} << true << true;
     }
     void deleteAsksInTheWindow()
     {
+        QFETCH(QDate, journalDate);
         QFETCH(QList<bool>, answers);
         QFETCH(bool, operationsLeft);
         QFETCH(bool, productLeft);
         const int product = m_db.addProduct(u"Фланец"_s, m_group);
         const int operation = m_db.addOperation(m_kind, product);
         m_db.addOperation(m_kind, product, 1);
-        m_db.addJournalRow(m_worker, operation, QDate::currentDate(), 1, 8);
+        m_db.addJournalRow(m_worker, operation, journalDate, 1, 8);
 
         m_messages.answers = answers;
         onModal(u"Form3"_s, [&](QDialog *window) {
@@ -407,7 +414,7 @@ private Q_SLOTS:
         for (int id : {7777, 7778, 7782, 7783}) {
             QVERIFY(ProductsStore::isReserved(id));
             QVERIFY(!store.deletePlan(id).allowed);
-            QVERIFY(!store.remove(id, {true, true}));
+            QVERIFY(!store.remove(id, {true, true, true}));
         }
         QVERIFY(!ProductsStore::isReserved(7779));
         QVERIFY(m_messages.shown.isEmpty());

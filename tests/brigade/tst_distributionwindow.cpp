@@ -14,6 +14,7 @@
 #include "core/journalcontext.h"
 #include "guitest.h"
 #include "scriptedmessages.h"
+#include "serveroutage.h"
 #include "testdatabase.h"
 #include "widgets/datagrid.h"
 #include "widgets/guarded.h"
@@ -339,6 +340,29 @@ private Q_SLOTS:
             QCOMPARE(listRows(), 1); // the other workstation's list
             elsewhere.release();
         }
+        QCOMPARE(listRows(), 0);
+    }
+
+    // A row picked while the server is gone: the refusal is told once, not
+    // followed by a failed reading of the list.
+    void pickWhileTheServerIsDown()
+    {
+        QStringList told;
+        onModal(u"Form33"_s, [&](QDialog *w) {
+            button(w, u"Button3"_s)->click();
+            onModal(u"Form134"_s, [&](QDialog *pick) {
+                QVERIFY(pickList().locate(u"w_id"_s, m_thousand));
+                test::ServerOutage outage(m_db);
+                button(pick, u"Button1"_s)->click();
+                told = m_messages.texts();
+                QVERIFY(pick->isVisible());
+                pick->reject();
+            });
+            button(w, u"Button4"_s)->click();
+            w->reject();
+        });
+        m_windows->openBrigade();
+        QCOMPARE(told, QStringList{u"Невозможно сохранить данные в БД!"_s});
         QCOMPARE(listRows(), 0);
     }
 

@@ -1,6 +1,7 @@
 // The demo data: it loads onto a fresh schema, gives every window something
-// to show for today and this month whatever the day, and its hours
-// timesheet agrees with the records it was made from.
+// to show for today and this month whatever the day, its hours timesheet
+// agrees with the records it was made from, and its rows look like the
+// client's.
 
 #include "core/datamodule.h"
 #include "db/dataset.h"
@@ -34,7 +35,8 @@ private Q_SLOTS:
         QFETCH(QDate, today);
         QVERIFY2(m_db.create(true, today), qPrintable(m_db.error()));
         QVERIFY2(m_db.connect(), qPrintable(m_db.error()));
-        const QStringList problems = missingRecords(today) + hoursAtOdds() + undistributedJournal(today);
+        const QStringList problems = missingRecords(today) + hoursAtOdds() + undistributedJournal(today) +
+                                     stampsUnlikeTheClients(today);
         QVERIFY2(problems.isEmpty(), qPrintable(problems.join(u"; "_s)));
     }
 
@@ -90,6 +92,24 @@ private:
         if (householdMismatches != 0)
             odds << u"%1 household day cells differ from the records"_s.arg(householdMismatches);
         return odds;
+    }
+
+    // The entry stamp "Заведен" as the client writes it: the day the row was
+    // entered, no time of day (only an auxiliary worker's row carries the
+    // server's time), not before the day of the work nor after today.
+    QStringList stampsUnlikeTheClients(const QDate &today) const
+    {
+        const Params day{{u"today"_s, today}};
+        QStringList odd;
+        const int timed =
+            m_db.count(u"accounts_dep.smena where o_id <> 7779 and vvod <> date_trunc('day', vvod)"_s);
+        if (timed != 0)
+            odd << u"%1 journal rows entered with a time of day"_s.arg(timed);
+        const int outside = m_db.count(
+            u"accounts_dep.smena where vvod is null or vvod::date < data or vvod > :today::date"_s, day);
+        if (outside != 0)
+            odd << u"%1 journal rows entered before their day or after today"_s.arg(outside);
+        return odd;
     }
 
     // The day's journal of shift 1, as the main window reads it, lists the

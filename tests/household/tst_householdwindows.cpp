@@ -14,6 +14,7 @@
 #include "household/householdstore.h"
 #include "household/householdwindows.h"
 #include "scriptedmessages.h"
+#include "serveroutage.h"
 #include "testdatabase.h"
 
 #include <QCheckBox>
@@ -269,6 +270,23 @@ private Q_SLOTS:
         QCOMPARE(
             m_db.scalar(u"select d1 from accounts_dep.h_tabel where w_id=:w"_s, {{u"w"_s, worker}}).toInt(),
             0);
+    }
+
+    // "Добавить" with the server gone: the entry window cannot read its
+    // kinds and does not open; the user is told once.
+    void addWhileTheServerIsDown()
+    {
+        HouseholdJournalWindow &journal = m_windows->journal();
+        QString left;
+        onModal(u"Form25"_s, [&](QDialog *) {
+            test::ServerOutage outage(m_db);
+            left = test::modalAfter([&] { button(&journal, u"Button5"_s)->click(); });
+            journal.reject();
+        });
+        journal.open(kWednesday);
+        QCOMPARE(left, u"Form25"_s);
+        QCOMPARE(m_messages.shown.size(), 1);
+        QCOMPARE(m_messages.shown.first().caption, u"Ошибка"_s);
     }
 
     // "Расчитать ср.сд." prices the month's average-piecework records and the

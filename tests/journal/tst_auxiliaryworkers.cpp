@@ -3,6 +3,7 @@
 // whole.
 
 #include "entryfixture.h"
+#include "serveroutage.h"
 
 class AuxiliaryWorkersTest : public QObject, public EntryFixture
 {
@@ -192,6 +193,24 @@ private Q_SLOTS:
         });
         QCOMPARE(m_db.count(u"accounts_dep.smena where w_id=:w"_s, {{u"w"_s, first}}), 0);
         QCOMPARE(m_db.count(u"accounts_dep.smena where w_id=:w and o_id=7779"_s, {{u"w"_s, second}}), 1);
+    }
+
+    // An auxiliary worker added while the server is gone: the refusal is
+    // told once, not followed by a failed reading of the list.
+    void addingWhileTheServerIsDown()
+    {
+        const int worker = m_db.addWorker(u"Основной О.О."_s);
+        const int helper = m_db.addWorker(u"Подсобный П.П."_s);
+        within(&EntryWindow::openNew, [&] {
+            saveEntry(worker, u"8"_s);
+            m_messages.clear();
+            test::ServerOutage outage(m_db);
+            m_pickers.workers << WorkerPick{helper, u"Подсобный П.П."_s, 2};
+            click(u"Button5"_s);
+            QCOMPARE(m_messages.texts(), QStringList{u"Невозможно сохранить данные в БД!"_s});
+            QVERIFY(m_window->isVisible());
+        });
+        QCOMPARE(m_db.count(u"accounts_dep.person_temp where id_person=:w"_s, {{u"w"_s, helper}}), 0);
     }
 
     void savingAnEmptyListClosesTheWindow()

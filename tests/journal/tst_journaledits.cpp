@@ -12,6 +12,7 @@
 #include "journal/journaledits.h"
 #include "journal/journalwindows.h"
 #include "scriptedmessages.h"
+#include "serveroutage.h"
 #include "testdatabase.h"
 
 #include <QLineEdit>
@@ -132,6 +133,23 @@ private Q_SLOTS:
         QVERIFY(m_db.data().journal(4).isEmpty());
         m_edits->deleteCurrent();
         QVERIFY(m_messages.shown.isEmpty());
+    }
+
+    // "Удалить" with the server gone: the question, then one message; the
+    // row is still there.
+    void deleteWhileTheServerIsDown()
+    {
+        const int worker = m_db.addWorker(u"Отключённый О.О."_s);
+        const int id = addRow(worker, {0, 8}, 1);
+        select(1, id);
+        {
+            test::ServerOutage outage(m_db);
+            m_edits->deleteCurrent();
+            QCOMPARE(m_messages.shown.size(), 2);
+            QVERIFY(m_messages.shown[0].question);
+            QCOMPARE(m_messages.shown[1].caption, u"Ошибка"_s);
+        }
+        QCOMPARE(m_db.count(u"accounts_dep.smena where id=:id"_s, {{u"id"_s, id}}), 1);
     }
 
     // The actions take the row selected in the shift on screen.

@@ -6,6 +6,7 @@
 #include "core/journalcontext.h"
 #include "guitest.h"
 #include "scriptedmessages.h"
+#include "serveroutage.h"
 #include "testdatabase.h"
 #include "timesheets/hourssheetreport.h"
 #include "timesheets/shiftsheetwindow.h"
@@ -267,6 +268,32 @@ private Q_SLOTS:
         QVERIFY2(m_messages.lastText().contains(u"табель занят"_s), qPrintable(m_messages.lastText()));
         QCOMPARE(window.grid(2)->model()->rowCount(), 1);
         QCOMPARE(window.grid(2)->model()->index(0, 5).data().toString(), u"6"_s);
+    }
+
+    // "Перестроить" while the server is down: one click, one message; the
+    // next click, with the server back, reads the month again.
+    void rebuildWhileTheServerIsDown()
+    {
+        const int worker = m_db.addWorker(u"Гусев Г.Г."_s);
+        m_db.addJournalRow(worker, m_operation, QDate(2025, 3, 5), 1, 7);
+        ShiftSheetStore(m_db.data()).rebuild(MonthPeriod::of(2, 2025));
+        ShiftSheetWindow window(m_db.data());
+        window.choose(2, 2025);
+        QCOMPARE(window.grid(1)->model()->rowCount(), 1);
+        {
+            test::ServerOutage outage(m_db);
+            test::button(&window, u"Button1"_s)->click();
+            QCOMPARE(m_messages.shown.size(), 1);
+            QCOMPARE(m_messages.shown[0].caption, u"Ошибка"_s);
+            QVERIFY(test::child<QProgressBar>(&window, u"PB"_s)->isHidden());
+            QVERIFY(window.isEnabled() && test::button(&window, u"Button5"_s)->isEnabled());
+
+            outage.end();
+            test::button(&window, u"Button5"_s)->click();
+            QCOMPARE(m_messages.shown.size(), 1);
+            QCOMPARE(window.grid(1)->model()->rowCount(), 1);
+            QCOMPARE(window.grid(1)->model()->index(0, 5).data().toString(), u"7"_s);
+        }
     }
 
     // The printed timesheet: every row of the worker's month summed by day,

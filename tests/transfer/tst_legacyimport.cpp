@@ -7,6 +7,7 @@
 #include "core/connectionstring.h"
 #include "core/datamodule.h"
 #include "db/command.h"
+#include "db/dataset.h"
 #include "db/dberror.h"
 #include "scriptedmessages.h"
 #include "testdatabase.h"
@@ -48,16 +49,18 @@ create table smena ("W_ID" integer, "I_ID" integer, "O_ID" integer, "KOL_VO" int
 
 // Legacy rows: ids out of order in the source, an apostrophe, nulls, a
 // fraction a binary number cannot hold, a product group the target already
-// has and one it has not, the last day of a leap February.
+// has and one it has not, the last day of a leap February; a few reserved
+// rows of the legacy database's own (product 7778, operation 7784, kind 7777).
 const char *const kLegacyRows = R"(
 insert into "H_TABEL"(id, w_id, month, year, smena, d1, d2, d31) values
   (2, 11, 3, 2024, 2, null, 7, null), (1, 10, 3, 2024, 1, 8, null, 4);
 insert into "IZDEL"("ID", "MARKA", nom, massa) values
   (6, 'О''Нил-2', 'Новая группа', 0.333333), (5, 'КР-1', 'Арматура', 1.5), (7, 'Б-3', 'Новая группа', null),
-  (8, 'Без группы', '', 2);
+  (8, 'Без группы', '', 2), (7778, 'Ср. сдельная цеха', 'Служебные', 0);
 insert into "NOMENKL"("Nom", marka) values ('Трубы', 'Т2'), ('Арматура', 'А1');
-insert into "OPER"("ID", "VID", "NAIMEN", "CENA", "I_ID") values (4, 7778, 1, 0.1, 6), (3, 2, 0, 12.3456, 5);
-insert into "VID_OPER"("ID", "VID") values (7777, 'Хоз. работы'), (2, 'Сборка');
+insert into "OPER"("ID", "VID", "NAIMEN", "CENA", "I_ID") values (4, 7778, 1, 0.1, 6), (3, 2, 0, 12.3456, 5),
+  (7784, 7784, 0, 0.4, 7784);
+insert into "VID_OPER"("ID", "VID") values (7777, 'Хоз. работы цеха'), (2, 'Сборка');
 insert into "WORKERS"("ID", "FIO", "ADDR") values (11, 'О''Нил Д.', null), (10, 'Иванов И.И.', 'ул. Ленина, 1'),
   (12, 'Знаки \ "кавычки" {a,b}', 'NULL');
 insert into smena("ID", "W_ID", "I_ID", "O_ID", "KOL_VO", "BRAK", "DATA", "SMENA", "CENA", color, time, ok, vvod)
@@ -66,7 +69,8 @@ values (101, 11, 6, 4, 3, 0, '2024-02-29', 4, 0.1, 2, 4, 'no', '2024-02-29 23:59
 )";
 
 // What the seven targets hold before an import: rows with ids above 0
-// (to be replaced) and rows with ids of 0 or below (to survive).
+// (to be replaced) and rows with ids of 0 or below (to survive); the
+// reserved rows are gone too, as on a database that lost them.
 const char *const kTargetRows = R"(
 delete from accounts_dep.h_tabel; delete from accounts_dep.smena; delete from accounts_dep.oper;
 delete from accounts_dep.vid_oper; delete from accounts_dep.workers; delete from accounts_dep.nomenkl;
@@ -90,6 +94,13 @@ struct Target
 {
     const char *table;
     const char *columns;
+};
+
+// The tables with reserved rows 7776..7784, as text.
+const Target kReservedTables[] = {
+    {"cmn_gds_and_srv.gds_and_srv", "id, s_caption, s_description, id_msm_bs, massa, id_class_item"},
+    {"accounts_dep.vid_oper", "id, vid"},
+    {"accounts_dep.oper", "id, vid, naimen, i_id, cena_new, cena"},
 };
 const Target kTargets[] = {
     {"accounts_dep.h_tabel", "id, w_id, month, year, smena, i_type, i_night, id_nom, d1, d2, d3, d31"},
@@ -133,6 +144,9 @@ private Q_SLOTS:
 
         QVERIFY2(m_db.create(), qPrintable(m_db.error()));
         QVERIFY2(m_db.connect(), qPrintable(m_db.error()));
+        // The standard reserved rows, as a new database has them.
+        for (const Target &target : kReservedTables)
+            m_standard << reservedRows(target);
         m_db.exec(u"drop database if exists "_s + m_legacyName + u" with (force)"_s);
         m_db.exec(u"create database "_s + m_legacyName + u" owner sys"_s);
         QSqlDatabase legacy = QSqlDatabase::addDatabase(u"QODBC"_s, kLegacy);
@@ -162,7 +176,8 @@ private Q_SLOTS:
 
     // Every table replaced by the legacy rows with their ids, fields found
     // whatever their letter case, values as they were; the rows with ids of
-    // 0 or below stay, and so do goods that are not products.
+    // 0 or below stay, and so do goods that are not products.  (The reserved
+    // rows are the next test's.)
     void copiesEveryTable()
     {
         LegacyImport import;
@@ -173,7 +188,7 @@ private Q_SLOTS:
         QCOMPARE(rows(kTargets[0]),
                  QStringList({u"(-5,1,1,2020,1,0,0,0,1,,,)"_s, u"(0,1,1,2020,2,0,0,0,2,,,)"_s,
                               u"(1,10,3,2024,1,0,0,0,8,,,4)"_s, u"(2,11,3,2024,2,0,0,0,,7,,)"_s}));
-        QCOMPARE(rows(kTargets[1]),
+        QCOMPARE(rows(kTargets[1], true),
                  QStringList({u"(0,Нулевое,Арматура,0.000000)"_s, u"(5,КР-1,Арматура,1.500000)"_s,
                               u"(6,О'Нил-2,\"Новая группа\",0.333333)"_s, u"(7,Б-3,\"Новая группа\",)"_s,
                               u"(8,\"Без группы\",,2.000000)"_s}));
@@ -182,10 +197,9 @@ private Q_SLOTS:
         QCOMPARE(m_db.count(u"cmn_classifier.item where s_caption = 'Арматура'"_s), 1);
         QCOMPARE(m_db.count(u"cmn_gds_and_srv.gds_and_srv where id = 500"_s), 1);
         QCOMPARE(rows(kTargets[2]), QStringList({u"(Н,Нулевая)"_s, u"(Т2,Трубы)"_s, u"(А1,Арматура)"_s}));
-        QCOMPARE(rows(kTargets[3]),
+        QCOMPARE(rows(kTargets[3], true),
                  QStringList({u"(0,0,0,,0)"_s, u"(3,2,0,12.3456,5)"_s, u"(4,7778,1,0.1,6)"_s}));
-        QCOMPARE(rows(kTargets[4]),
-                 QStringList({u"(0,Нулевой)"_s, u"(2,Сборка)"_s, u"(7777,\"Хоз. работы\")"_s}));
+        QCOMPARE(rows(kTargets[4], true), QStringList({u"(0,Нулевой)"_s, u"(2,Сборка)"_s}));
         QCOMPARE(rows(kTargets[5]),
                  QStringList({u"(0,Нулевой,\"\")"_s, u"(10,\"Иванов И.И.\",\"ул. Ленина, 1\")"_s,
                               u"(11,\"О'Нил Д.\",)"_s, u"(12,\"Знаки \\\\ \"\"кавычки\"\" {a,b}\",NULL)"_s}));
@@ -194,6 +208,50 @@ private Q_SLOTS:
                  QStringList({u"(-1,1,1,1,1,0,1,1.0000,0,ok,2020-01-01,1,)"_s,
                               u"(100,10,5,3,12,1,1,12.3456,0,да,2024-03-05,8,\"2024-03-05 08:15:30\")"_s,
                               u"(101,11,6,4,3,0,4,0.1000,2,no,2024-02-29,4,\"2024-02-29 23:59:59\")"_s}));
+    }
+
+    // After the import every reserved row is there: the legacy database's
+    // own where it has one, the client's standard row otherwise; the rows
+    // the client writes with them are listed in the journal.
+    void reservedRowsStay()
+    {
+        LegacyImport().run();
+        const QList<int> legacyOwn[] = {{7778}, {7777}, {7784}};
+        for (int t = 0; t < 3; ++t) {
+            const Target &target = kReservedTables[t];
+            const QString table = QString::fromLatin1(target.table);
+            QCOMPARE(m_db.count(table + u" where id between 7776 and 7784"_s), 9);
+            QStringList expected;
+            for (const QString &row : std::as_const(m_standard[t])) {
+                if (!legacyOwn[t].contains(row.mid(1, 4).toInt()))
+                    expected << row;
+            }
+            QStringList found;
+            for (const QString &row : reservedRows(target)) {
+                if (!legacyOwn[t].contains(row.mid(1, 4).toInt()))
+                    found << row;
+            }
+            QCOMPARE(found, expected);
+        }
+        QCOMPARE(m_db.scalar(u"select marka from accounts_dep.izdel where id = 7778"_s).toString(),
+                 u"Ср. сдельная цеха"_s);
+        QCOMPARE(m_db.scalar(u"select vid from accounts_dep.vid_oper where id = 7777"_s).toString(),
+                 u"Хоз. работы цеха"_s);
+        QCOMPARE(m_db.scalar(u"select cena::text from accounts_dep.oper where id = 7784"_s).toString(),
+                 u"0.4"_s);
+
+        // A brigade worker's pay row written after the import is listed.
+        const QDate day(2024, 3, 6);
+        m_db.exec(u"insert into accounts_dep.smena(w_id, i_id, o_id, cena, kol_vo, brak, data, smena, color, "
+                  "time, vvod, ok) values (:w, 7781, 7781, 560, 1, 0, :d, 1, 7781, 8, :d, 'no')"_s,
+                  {{u"w"_s, m_db.addWorker(u"Подсобный П.П."_s)}, {u"d"_s, day}});
+        Dataset &journal = m_db.data().journal(1);
+        journal.setParam(u"ok"_s, u"ta"_s);
+        journal.setParam(u"data"_s, day);
+        journal.open();
+        QCOMPARE(journal.recordCount(), 1);
+        QCOMPARE(journal.text(u"vid"_s).trimmed(), u"Подсобный рабочий"_s);
+        journal.close();
     }
 
     // Rows the client adds after an import draw ids past the imported ones.
@@ -234,7 +292,8 @@ private Q_SLOTS:
     }
 
     // Empty legacy tables empty the targets down to the rows with ids of 0
-    // or below; the products go, other goods stay.
+    // or below and the standard reserved rows; the products go, other goods
+    // stay.
     void emptySourceEmptiesTargets()
     {
         sql::exec(
@@ -243,9 +302,11 @@ private Q_SLOTS:
         QCOMPARE(LegacyImport().run().stepsDone, 7);
         for (const Target &target : kTargets) {
             const QString table = QString::fromLatin1(target.table);
-            QCOMPARE(m_db.count(table + u" where id > 0"_s), 0);
+            QCOMPARE(m_db.count(table + u" where id > 0 and id not between 7776 and 7784"_s), 0);
             QVERIFY2(m_db.count(table + u" where id <= 0"_s) > 0, qPrintable(table));
         }
+        for (int t = 0; t < 3; ++t)
+            QCOMPARE(reservedRows(kReservedTables[t]), m_standard[t]);
         QCOMPARE(m_db.count(u"cmn_gds_and_srv.gds_and_srv where id = 500"_s), 1);
     }
 
@@ -423,11 +484,23 @@ private:
             .toUtf8();
     }
 
-    QStringList rows(const Target &target) const
+    // The target's rows; without the reserved ones when asked.
+    QStringList rows(const Target &target, bool withoutReserved = false) const
     {
         return m_db
             .scalar(u"select string_agg(row("_s + QString::fromLatin1(target.columns) +
-                    u")::text, '|' order by id) from "_s + QString::fromLatin1(target.table))
+                    u")::text, '|' order by id) from "_s + QString::fromLatin1(target.table) +
+                    (withoutReserved ? u" where id not between 7776 and 7784"_s : QString()))
+            .toString()
+            .split(u'|', Qt::SkipEmptyParts);
+    }
+
+    QStringList reservedRows(const Target &target) const
+    {
+        return m_db
+            .scalar(u"select string_agg(row("_s + QString::fromLatin1(target.columns) +
+                    u")::text, '|' order by id) from "_s + QString::fromLatin1(target.table) +
+                    u" where id between 7776 and 7784"_s)
             .toString()
             .split(u'|', Qt::SkipEmptyParts);
     }
@@ -443,6 +516,7 @@ private:
     test::TestDatabase m_db;
     QTemporaryDir m_config;
     QString m_legacyName;
+    QList<QStringList> m_standard; // the reserved rows of kReservedTables in a new database
 };
 
 QTEST_MAIN(LegacyImportTest)
