@@ -313,10 +313,10 @@ private:
             static_cast<HoursPrompt *>(clientWindow(u"Form132"_s))->ask(u"Иванов Иван Иванович"_s);
         } else if (first == u"=Form134"_s) {
             static_cast<OperationPickWindow *>(clientWindow(u"Form134"_s))
-                ->pick(1, main.journalDate(), [](const ReferenceRow &) { return false; });
+                ->pick(1, main.journalDate(), [](const ReferenceRow &) { return Added::No; });
         } else if (first == u"=Form135"_s) {
             static_cast<AveragePickWindow *>(clientWindow(u"Form135"_s))
-                ->pick(main.journalDate(), [](const ReferenceRow &) { return false; });
+                ->pick(main.journalDate(), [](const ReferenceRow &) { return Added::No; });
         } else {
             press(&main, first);
         }

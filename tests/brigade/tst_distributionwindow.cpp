@@ -362,7 +362,9 @@ private Q_SLOTS:
             w->reject();
         });
         m_windows->openBrigade();
-        QCOMPARE(told, QStringList{u"Невозможно сохранить данные в БД!"_s});
+        // The lost server is the one message, told as every lost server is.
+        QCOMPARE(told.size(), 1);
+        QVERIFY2(told.first().contains(u"Связь с сервером базы данных"_s), qPrintable(told.first()));
         QCOMPARE(listRows(), 0);
     }
 
