@@ -1,6 +1,8 @@
 #include "app/mainwindow.h"
 
 #include "core/datamodule.h"
+#include "core/names.h"
+#include "core/vocabulary.h"
 #include "widgets/datagrid.h"
 #include "widgets/formkit.h"
 #include "widgets/guarded.h"
@@ -46,20 +48,13 @@ QList<GridColumn> journalColumns()
     };
 }
 
-QAction *item(QMenu *menu, const QString &name, const QString &text)
-{
-    QAction *action = menu->addAction(text);
-    action->setObjectName(name);
-    return action;
-}
-
 } // namespace
 
 MainWindow::MainWindow(DataModule &dataModule, QWidget *parent)
     : QDialog(parent), m_data(dataModule), m_acceptance(dataModule),
       m_today([] { return QDate::currentDate(); })
 {
-    setObjectName(u"Form1"_s);
+    setObjectName(names::journal::Window);
     setWindowTitle(u"Табель"_s);
     buildControls();
     buildMenus();
@@ -73,17 +68,18 @@ MainWindow::MainWindow(DataModule &dataModule, QWidget *parent)
 
 void MainWindow::buildControls()
 {
+    namespace n = names::journal;
     auto *layout = new QVBoxLayout(this);
 
     auto *strip = new QHBoxLayout;
     m_dayOff = new QCheckBox(u"Выходной"_s, this);
-    m_dayOff->setObjectName(u"CBox1"_s);
+    m_dayOff->setObjectName(n::DayOff);
     m_dayOff->setAutoFillBackground(true);
     connect(m_dayOff, &QCheckBox::toggled, this, &MainWindow::markDayOff);
     strip->addWidget(m_dayOff);
 
     m_date = new QDateEdit(this);
-    m_date->setObjectName(u"DateT"_s);
+    m_date->setObjectName(n::Date);
     m_date->setCalendarPopup(true);
     m_date->setDisplayFormat(u"dd.MM.yyyy"_s);
     m_date->installEventFilter(this);
@@ -92,21 +88,22 @@ void MainWindow::buildControls()
     strip->addWidget(m_date);
 
     const QStringList shiftTexts{u"Смена №1"_s, u"Смена №2"_s, u"Смена №3"_s, u"Переработка"_s};
+    const std::array<names::Name, 4> shiftNames{n::Shift1, n::Shift2, n::Shift3, n::Overtime};
     for (int i = 0; i < 4; ++i) {
         auto *radio = new QRadioButton(shiftTexts[i], this);
-        radio->setObjectName(u"RadioButton"_s + QString::number(i + 1));
+        radio->setObjectName(shiftNames[std::size_t(i)]);
         connect(radio, &QRadioButton::toggled, this, [this, i](bool on) {
             if (on)
                 showShift(i + 1);
         });
-        m_shiftButtons[i] = radio;
+        m_shiftButtons[std::size_t(i)] = radio;
         strip->addWidget(radio);
     }
     strip->addStretch();
     layout->addLayout(strip);
 
     m_grid = new DataGrid(journalColumns(), this);
-    m_grid->setObjectName(u"DBGrid2"_s);
+    m_grid->setObjectName(n::Grid);
     m_grid->datasetModel()->setStyler([](const Dataset &ds, int row, const GridColumn &column, int role) {
         if (column.field != u"ok"_s)
             return QVariant();
@@ -117,86 +114,104 @@ void MainWindow::buildControls()
             return QVariant(bold);
         }
         if (role == Qt::ForegroundRole)
-            return QVariant(mark == u"ok"_s || mark == u"да"_s ? kGreen : kRed);
+            return QVariant(vocabulary::isAccepted(mark) ? kGreen : kRed);
         return QVariant();
     });
     connect(m_grid, &DataGrid::rowDoubleClicked, this, &MainWindow::toggleAcceptance);
     m_grid->setContextMenuPolicy(Qt::ActionsContextMenu);
-    auto *changeTime = new QAction(u"Изменить время"_s, m_grid);
-    changeTime->setObjectName(u"MenuItem1"_s);
-    m_grid->addAction(changeTime);
+    m_changeTime = new QAction(u"Изменить время"_s, m_grid);
+    m_changeTime->setObjectName(n::ChangeTime);
+    m_grid->addAction(m_changeTime);
     layout->addWidget(m_grid, 1);
 
     auto *bottom = new QHBoxLayout;
-    auto *add = makeButton(u"Button1"_s, u"Добавить"_s, this);
-    add->setContextMenuPolicy(Qt::ActionsContextMenu);
-    auto *copy = new QAction(u"Копия"_s, add);
-    copy->setObjectName(u"N21"_s);
-    add->addAction(copy);
-    bottom->addWidget(add);
-    bottom->addWidget(makeButton(u"Button2"_s, u"Изменить"_s, this));
-    bottom->addWidget(makeButton(u"Button3"_s, u"Удалить"_s, this));
-    bottom->addWidget(makeButton(u"Button7"_s, u"Бригада"_s, this));
-    bottom->addWidget(makeButton(u"Button6"_s, u"Покраска"_s, this));
+    m_add = makeButton(n::Add, u"Добавить"_s, this);
+    m_add->setContextMenuPolicy(Qt::ActionsContextMenu);
+    m_copy = new QAction(u"Копия"_s, m_add);
+    m_copy->setObjectName(n::Copy);
+    m_add->addAction(m_copy);
+    bottom->addWidget(m_add);
+    m_change = makeButton(n::Change, u"Изменить"_s, this);
+    bottom->addWidget(m_change);
+    m_delete = makeButton(n::Delete, u"Удалить"_s, this);
+    bottom->addWidget(m_delete);
+    m_brigade = makeButton(n::Brigade, u"Бригада"_s, this);
+    bottom->addWidget(m_brigade);
+    m_painting = makeButton(n::Painting, u"Покраска"_s, this);
+    bottom->addWidget(m_painting);
     bottom->addStretch();
-    auto *refreshButton = makeButton(u"Button8"_s, u"Обновить"_s, this);
+    auto *refreshButton = makeButton(n::Refresh, u"Обновить"_s, this);
     connect(refreshButton, &QPushButton::clicked, this, &MainWindow::refresh);
     bottom->addWidget(refreshButton);
-    bottom->addWidget(makeButton(u"Button5"_s, u"Ср.сд./хоз. работы"_s, this));
-    auto *exitButton = makeButton(u"Button4"_s, u"Выход"_s, this);
+    m_household = makeButton(n::Household, u"Ср.сд./хоз. работы"_s, this);
+    bottom->addWidget(m_household);
+    auto *exitButton = makeButton(n::Exit, u"Выход"_s, this);
     connect(exitButton, &QPushButton::clicked, this, &QDialog::reject);
     bottom->addWidget(exitButton);
     layout->addLayout(bottom);
+
+    // The windows these open act on the journal of the shift shown; this
+    // connection comes first, so it runs before theirs.
+    for (QPushButton *opener : {m_add, m_change, m_brigade, m_painting})
+        connect(opener, &QPushButton::clicked, this, &MainWindow::selectCurrentJournal);
+    connect(m_copy, &QAction::triggered, this, &MainWindow::selectCurrentJournal);
 }
 
 void MainWindow::buildMenus()
 {
-    auto *bar = new QMenuBar(this);
-    layout()->setMenuBar(bar);
+    namespace n = names::journal;
+    m_menuBar = new QMenuBar(this);
+    layout()->setMenuBar(m_menuBar);
 
-    QMenu *books = bar->addMenu(u"Справочники"_s);
-    books->setObjectName(u"N2"_s);
-    item(books, u"N1"_s, u"Рабочие"_s);
-    item(books, u"N3"_s, u"Изделия"_s);
-    item(books, u"N4"_s, u"Цены"_s);
-    item(books, u"N6"_s, u"Операции"_s);
-    item(books, u"N8"_s, u"Ном. группы"_s);
+    // The subsystems add their items (core/names.h, widgets/module.h).
+    m_booksMenu = m_menuBar->addMenu(u"Справочники"_s);
+    m_booksMenu->setObjectName(n::BooksMenu);
+    m_sheetsMenu = m_menuBar->addMenu(u"Табель"_s);
+    m_sheetsMenu->setObjectName(n::SheetsMenu);
+    m_reportsMenu = m_menuBar->addMenu(u"Отчеты"_s);
+    m_reportsMenu->setObjectName(n::ReportsMenu);
 
-    QMenu *sheets = bar->addMenu(u"Табель"_s);
-    sheets->setObjectName(u"N11"_s);
-    item(sheets, u"N9"_s, u"Табель сделка"_s);
-    item(sheets, u"N13"_s, u"Табель по сменам"_s);
-    QMenu *household = sheets->addMenu(u"Табель хоз. работ"_s);
-    household->setObjectName(u"HouseholdSheets"_s);
-    item(household, u"N20"_s, u"По людям"_s);
-    item(household, u"N22"_s, u"По номенклатуре"_s);
-    QMenu *average = sheets->addMenu(u"Табель ср. сдельная"_s);
-    average->setObjectName(u"AverageSheets"_s);
-    item(average, u"N18"_s, u"По людям"_s);
-    item(average, u"N19"_s, u"По номенклатуре"_s);
-    item(sheets, u"N17"_s, u"Общий табель"_s);
-    item(sheets, u"N23"_s, u"Общий табель ЗП"_s);
-
-    QMenu *reports = bar->addMenu(u"Отчеты"_s);
-    reports->setObjectName(u"N7"_s);
-    item(reports, u"N10"_s, u"Сводные отчеты"_s);
-
-    QAction *exitItem = bar->addAction(u"Выход"_s);
-    exitItem->setObjectName(u"N5"_s);
+    QAction *exitItem = m_menuBar->addAction(u"Выход"_s);
+    exitItem->setObjectName(n::ExitItem);
     connect(exitItem, &QAction::triggered, this, &QDialog::reject);
-
-    // Maintenance commands no role sees.
-    QAction *import = bar->addAction(u"Импорт"_s);
-    import->setObjectName(u"N12"_s);
-    import->setVisible(false);
-    QAction *structure = bar->addAction(u"Структура БД"_s);
-    structure->setObjectName(u"N16"_s);
-    structure->setVisible(false);
 }
 
-QAction *MainWindow::menuAction(const QString &name) const
+QWidget *MainWindow::menu(JournalMenu menu) const
 {
-    return findChild<QAction *>(name);
+    switch (menu) {
+    case JournalMenu::Books:
+        return m_booksMenu;
+    case JournalMenu::Sheets:
+        return m_sheetsMenu;
+    case JournalMenu::Reports:
+        return m_reportsMenu;
+    case JournalMenu::MenuBar:
+        return m_menuBar;
+    }
+    return nullptr;
+}
+
+QObject *MainWindow::command(JournalCommand command) const
+{
+    switch (command) {
+    case JournalCommand::Add:
+        return m_add;
+    case JournalCommand::Change:
+        return m_change;
+    case JournalCommand::Delete:
+        return m_delete;
+    case JournalCommand::Copy:
+        return m_copy;
+    case JournalCommand::ChangeTime:
+        return m_changeTime;
+    case JournalCommand::Household:
+        return m_household;
+    case JournalCommand::Brigade:
+        return m_brigade;
+    case JournalCommand::Painting:
+        return m_painting;
+    }
+    return nullptr;
 }
 
 void MainWindow::setCurrentShift(int shift)

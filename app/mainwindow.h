@@ -4,6 +4,7 @@
 #include "core/journalcontext.h"
 #include "core/journalrules.h"
 #include "core/session.h"
+#include "widgets/module.h"
 
 #include <QDialog>
 #include <QPointer>
@@ -15,6 +16,7 @@ class QAction;
 class QCheckBox;
 class QDateEdit;
 class QMenu;
+class QMenuBar;
 class QPushButton;
 class QRadioButton;
 
@@ -25,7 +27,7 @@ class DataModule;
 
 // The daily shift journal (Form1): one date and one shift of production
 // records, their acceptance, and the way into every other window.
-class MainWindow : public QDialog, public JournalContext
+class MainWindow : public QDialog, public JournalContext, public JournalHost
 {
     Q_OBJECT
 
@@ -71,8 +73,10 @@ public:
     // Double-click on the grid: toggles the current row's acceptance.
     void toggleAcceptance();
 
-    // Menu items and buttons are found by their names (N1, Button1, ...).
-    QAction *menuAction(const QString &name) const;
+    // Where the subsystems hang their menu items, and the buttons and items
+    // that open their windows.
+    QWidget *menu(JournalMenu menu) const override;
+    QObject *command(JournalCommand command) const override;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -98,6 +102,18 @@ private:
     QDateEdit *m_date = nullptr;
     std::array<QRadioButton *, 4> m_shiftButtons{};
     DataGrid *m_grid = nullptr;
+    QMenuBar *m_menuBar = nullptr;
+    QMenu *m_booksMenu = nullptr;
+    QMenu *m_sheetsMenu = nullptr;
+    QMenu *m_reportsMenu = nullptr;
+    QPushButton *m_add = nullptr;
+    QPushButton *m_change = nullptr;
+    QPushButton *m_delete = nullptr;
+    QPushButton *m_household = nullptr;
+    QPushButton *m_brigade = nullptr;
+    QPushButton *m_painting = nullptr;
+    QAction *m_copy = nullptr;
+    QAction *m_changeTime = nullptr;
 };
 
 } // namespace kordel

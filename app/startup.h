@@ -4,12 +4,15 @@
 
 #include <QStringList>
 #include <memory>
+#include <vector>
 
 namespace kordel {
 
 class DataModule;
 class LoginWindow;
 class MainWindow;
+class Module;
+class ModuleContext;
 
 // The client's windows and data, created once at start and living until the
 // program ends.
@@ -27,15 +30,16 @@ public:
     DataModule &data() const { return *m_data; }
     MainWindow *mainWindow() const { return m_main.get(); }
     LoginWindow *loginWindow() const { return m_login.get(); }
+    // What the modules expected of the journal window and did not find.
+    QStringList missingCommands() const;
 
 private:
-    struct Windows;
-    void createWindows();
-    void wireJournal();
+    void createModules();
 
     std::unique_ptr<DataModule> m_data;
     std::unique_ptr<MainWindow> m_main;
-    std::unique_ptr<Windows> m_windows;
+    std::unique_ptr<ModuleContext> m_context;
+    std::vector<std::unique_ptr<Module>> m_modules;
     std::unique_ptr<LoginWindow> m_login;
 };
 

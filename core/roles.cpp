@@ -1,5 +1,7 @@
 #include "core/roles.h"
 
+#include "core/vocabulary.h"
+
 using namespace Qt::StringLiterals;
 
 namespace kordel {
@@ -18,37 +20,41 @@ Role roleForCode(const QString &typed)
     return Role::None;
 }
 
-QStringList disabledControls(Role role, const QString &windowName)
+QList<names::Name> disabledControls(Role role, QStringView windowName)
 {
-    // Main window: buttons, shift choice, day off, refresh, grid, date, menus.
-    if (windowName == u"Form1"_s) {
+    if (windowName == names::journal::Window) {
+        namespace j = names::journal;
         switch (role) {
         case Role::Administrator:
-        case Role::None:
             return {};
+        case Role::None:
+            // The "Табель" menu follows every attempt, refused ones included.
+            return {j::SheetsMenu};
         case Role::Payroll:
-            return {u"Button1"_s,      u"Button2"_s,      u"Button3"_s, u"RadioButton1"_s, u"RadioButton2"_s,
-                    u"RadioButton3"_s, u"RadioButton4"_s, u"CBox1"_s,   u"Button8"_s,      u"DBGrid2"_s,
-                    u"N2"_s,           u"N11"_s,          u"DateT"_s};
+            // The payroll office reads and scrolls the journal and changes
+            // nothing in it.
+            return {j::Add,    j::Change,  j::Delete, j::Shift1,    j::Shift2,     j::Shift3, j::Overtime,
+                    j::DayOff, j::Refresh, j::Grid,   j::BooksMenu, j::SheetsMenu, j::Date};
         case Role::Foremen:
-            return {u"Button2"_s, u"Button3"_s, u"N2"_s, u"N11"_s};
+            return {j::Change, j::Delete, j::BooksMenu, j::SheetsMenu};
         case Role::Warehouse:
-            return {u"Button1"_s, u"Button2"_s, u"Button3"_s, u"N2"_s, u"N11"_s};
+            return {j::Add, j::Change, j::Delete, j::BooksMenu, j::SheetsMenu};
         }
     }
     // Reports window: everything but the detailed product report.
-    if (windowName == u"Form18"_s && (role == Role::Foremen || role == Role::Warehouse)) {
-        QStringList names{u"Button1"_s, u"Button2"_s, u"Button4"_s, u"Button6"_s};
+    if (windowName == names::reports::Window && (role == Role::Foremen || role == Role::Warehouse)) {
+        namespace r = names::reports;
+        QList<names::Name> controls{r::WorkerDetail, r::ProductSummary, r::WorkerSummary, r::SummaryWorkbook};
         if (role == Role::Warehouse)
-            names << u"RadioGroup1"_s;
-        return names;
+            controls << r::Kind;
+        return controls;
     }
     return {};
 }
 
 QString journalHiddenMark()
 {
-    return u"ta"_s;
+    return vocabulary::MarkForemen;
 }
 
 bool mayToggleAcceptance(Role role)

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "core/names.h"
+
+#include <QList>
 #include <QString>
-#include <QStringList>
 #include <optional>
 
 namespace kordel {
@@ -12,9 +14,10 @@ enum class Role { None, Administrator, Payroll, Foremen, Warehouse };
 // exactly.
 Role roleForCode(const QString &typed);
 
-// What each role may not use, by window and control name.  Every window that
-// a role restricts is listed here and nowhere else.
-QStringList disabledControls(Role role, const QString &windowName);
+// What a role may not use in a window, by the controls' names.  Every rule
+// of every role is here and nowhere else; a refused login (Role::None) is
+// restricted too.
+QList<names::Name> disabledControls(Role role, QStringView windowName);
 // The acceptance mark the daily journal never lists: the login sets it as
 // the journal queries' filter for every role.
 QString journalHiddenMark();

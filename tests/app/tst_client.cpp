@@ -10,6 +10,7 @@
 #include "guitest.h"
 #include "scriptedmessages.h"
 #include "testdatabase.h"
+#include "widgets/restrictions.h"
 
 #include <QAction>
 #include <QLineEdit>
@@ -81,6 +82,26 @@ private Q_SLOTS:
         }
     }
 
+    // Every menu place and button the subsystems hang their commands on is
+    // there, and every control a role's rules name is in its window.
+    void modulesAndRulesFindTheirControls_data()
+    {
+        QTest::addColumn<Role>("role");
+        for (Role role : {Role::None, Role::Administrator, Role::Payroll, Role::Foremen, Role::Warehouse})
+            QTest::addRow("role %d", int(role)) << role;
+    }
+    void modulesAndRulesFindTheirControls()
+    {
+        QFETCH(Role, role);
+        QCOMPARE(m_client.missingCommands(), QStringList());
+        const auto windows = QApplication::topLevelWidgets();
+        for (QWidget *window : windows) {
+            if (!disabledControls(role, window->objectName()).isEmpty())
+                QCOMPARE(applyRestrictions(role, window), QStringList());
+        }
+        applyRestrictions(Role::Administrator, m_client.mainWindow()); // as the next tests expect
+    }
+
     // The icon travels inside the client, whatever folder it is started from.
     void programIconIsBuiltIn()
     {
@@ -124,7 +145,7 @@ private Q_SLOTS:
             if (auto *b = main.findChild<QPushButton *>(control))
                 b->click();
             else
-                main.menuAction(control)->trigger();
+                test::child<QAction>(&main, control)->trigger();
         });
         QTEST(seen, "opens");
     }

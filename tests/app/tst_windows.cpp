@@ -167,7 +167,7 @@ private Q_SLOTS:
                 QVERIFY(dialog->width() > 200 && dialog->height() > 200);
                 offset = dialog->frameGeometry().center() - main.frameGeometry().center();
             });
-            main.menuAction(u"N10"_s)->trigger();
+            test::child<QAction>(&main, u"N10"_s)->trigger();
             QVERIFY2(qAbs(offset.x()) <= 2 && qAbs(offset.y()) <= 2,
                      qPrintable(u"off centre by %1, %2"_s.arg(offset.x()).arg(offset.y())));
         }

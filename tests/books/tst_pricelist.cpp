@@ -2,7 +2,7 @@
 // journal entry, the edit and norm windows, and the workbook of prices.  The
 // store's rules on their own are in tst_operationsstore.cpp.
 
-#include "books/bookswindows.h"
+#include "books/booksmodule.h"
 #include "books/kindeditwindow.h"
 #include "books/kindswindow.h"
 #include "books/normwindow.h"
@@ -13,6 +13,7 @@
 #include "books/productswindow.h"
 #include "core/datamodule.h"
 #include "guitest.h"
+#include "modulehost.h"
 #include "scriptedmessages.h"
 #include "serveroutage.h"
 #include "testdatabase.h"
@@ -124,7 +125,8 @@ private:
     RecordingOpener m_opener;
     QTemporaryDir m_folder;
 
-    std::unique_ptr<BooksWindows> m_books;
+    std::unique_ptr<test::TestHost> m_host;
+    std::unique_ptr<BooksModule> m_books;
     ProductEditWindow *m_productEdit = nullptr;
     ProductsWindow *m_products = nullptr;
     KindEditWindow *m_kindEdit = nullptr;
@@ -155,14 +157,16 @@ void PriceListTest::initTestCase()
     m_painting = m_db.addKind(u"Покраска"_s);
 
     DataModule &data = m_db.data();
-    m_books = std::make_unique<BooksWindows>(data);
-    m_productEdit = &m_books->productCard;
-    m_products = &m_books->products;
-    m_kindEdit = &m_books->kindCard;
-    m_kinds = &m_books->kinds;
-    m_edit = &m_books->operationCard;
-    m_norms = &m_books->norms;
-    m_list = &m_books->prices;
+    m_host = std::make_unique<test::TestHost>(data);
+    m_books = std::make_unique<BooksModule>();
+    m_books->initialize(m_host->context());
+    m_productEdit = &m_books->productCard();
+    m_products = &m_books->products();
+    m_kindEdit = &m_books->kindCard();
+    m_kinds = &m_books->kinds();
+    m_edit = &m_books->operationCard();
+    m_norms = &m_books->norms();
+    m_list = &m_books->prices();
     m_list->setExportFolder(m_folder.path());
 }
 

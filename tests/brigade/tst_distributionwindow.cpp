@@ -3,16 +3,15 @@
 // three kinds of pay, the hours box, refusals, and the list let go on every
 // way out.
 
-#include "books/hoursprompt.h"
-#include "books/workereditwindow.h"
-#include "books/workerswindow.h"
-#include "brigade/brigadewindows.h"
+#include "books/booksmodule.h"
+#include "brigade/brigademodule.h"
 #include "brigade/distributionwindow.h"
 #include "brigade/referencepickwindows.h"
 #include "core/connectionstring.h"
 #include "core/datamodule.h"
 #include "core/journalcontext.h"
 #include "guitest.h"
+#include "modulehost.h"
 #include "scriptedmessages.h"
 #include "serveroutage.h"
 #include "testdatabase.h"
@@ -31,19 +30,6 @@ using kordel::test::child;
 using kordel::test::onModal;
 
 namespace {
-
-class FixedJournal : public JournalContext
-{
-public:
-    int currentShift() const override { return shift; }
-    QDate journalDate() const override { return date; }
-    bool isDayOff() const override { return false; }
-    Dataset &currentJournal() override { return *journal; }
-    QString roleText() const override { return {}; }
-    int shift = 1;
-    QDate date;
-    Dataset *journal = nullptr;
-};
 
 class ScriptedPicker : public PaidWorkerPicker
 {
@@ -87,9 +73,11 @@ private Q_SLOTS:
         m_journal.journal->setParam(u"data"_s, kDay);
         m_journal.journal->setParam(u"ok"_s, u"ta"_s);
         m_journal.journal->open();
-        m_workerEdit = std::make_unique<WorkerEditWindow>(m_db.data());
-        m_workers = std::make_unique<WorkersWindow>(m_db.data(), *m_workerEdit, m_hoursPrompt);
-        m_windows = std::make_unique<BrigadeWindows>(m_db.data(), m_journal, *m_workers, nullptr);
+        m_host = std::make_unique<test::TestHost>(m_db.data(), &m_journal);
+        m_books = std::make_unique<BooksModule>();
+        m_books->initialize(m_host->context());
+        m_windows = std::make_unique<BrigadeModule>(*m_books);
+        m_windows->initialize(m_host->context());
         window().setPicker(&m_picker);
     }
 
@@ -534,12 +522,11 @@ private:
 
     test::TestDatabase m_db;
     test::ScriptedMessages m_messages;
-    HoursPrompt m_hoursPrompt;
-    FixedJournal m_journal;
+    test::FixedJournal m_journal;
     ScriptedPicker m_picker;
-    std::unique_ptr<WorkerEditWindow> m_workerEdit;
-    std::unique_ptr<WorkersWindow> m_workers;
-    std::unique_ptr<BrigadeWindows> m_windows;
+    std::unique_ptr<test::TestHost> m_host;
+    std::unique_ptr<BooksModule> m_books;
+    std::unique_ptr<BrigadeModule> m_windows;
     int m_kindA = 0;
     int m_thousand = 0;
     int m_twoKinds = 0;

@@ -2,17 +2,14 @@
 // offscreen: the day-off rule, entry with prices and refusals, the sum that
 // follows the hours, change, deletion and the average-piecework button.
 
-#include "books/groupeditwindow.h"
-#include "books/groupswindow.h"
-#include "books/hoursprompt.h"
-#include "books/workereditwindow.h"
-#include "books/workerswindow.h"
+#include "books/booksmodule.h"
 #include "core/datamodule.h"
 #include "guitest.h"
 #include "household/householdentrywindow.h"
 #include "household/householdjournalwindow.h"
+#include "household/householdmodule.h"
 #include "household/householdstore.h"
-#include "household/householdwindows.h"
+#include "modulehost.h"
 #include "scriptedmessages.h"
 #include "serveroutage.h"
 #include "testdatabase.h"
@@ -60,11 +57,11 @@ private Q_SLOTS:
         m_db.exec(u"update accounts_dep.norm set price=null where o_id=7783"_s);
         m_group = m_db.addGroup(u"Тара"_s);
         DataModule &data = m_db.data();
-        m_workerEdit = std::make_unique<WorkerEditWindow>(data);
-        m_workers = std::make_unique<WorkersWindow>(data, *m_workerEdit, m_hoursPrompt);
-        m_groupEdit = std::make_unique<GroupEditWindow>(data);
-        m_groups = std::make_unique<GroupsWindow>(data, *m_groupEdit);
-        m_windows = std::make_unique<HouseholdWindows>(data, *m_workers, *m_groups, nullptr);
+        m_host = std::make_unique<test::TestHost>(data);
+        m_books = std::make_unique<BooksModule>();
+        m_books->initialize(m_host->context());
+        m_windows = std::make_unique<HouseholdModule>(*m_books);
+        m_windows->initialize(m_host->context());
         m_windows->entry().setPickers(&m_pickers);
     }
 
@@ -317,12 +314,9 @@ private Q_SLOTS:
 private:
     test::TestDatabase m_db;
     test::ScriptedMessages m_messages;
-    HoursPrompt m_hoursPrompt;
-    std::unique_ptr<WorkerEditWindow> m_workerEdit;
-    std::unique_ptr<WorkersWindow> m_workers;
-    std::unique_ptr<GroupEditWindow> m_groupEdit;
-    std::unique_ptr<GroupsWindow> m_groups;
-    std::unique_ptr<HouseholdWindows> m_windows;
+    std::unique_ptr<test::TestHost> m_host;
+    std::unique_ptr<BooksModule> m_books;
+    std::unique_ptr<HouseholdModule> m_windows;
     ScriptedPickers m_pickers;
     int m_group = 0;
 };

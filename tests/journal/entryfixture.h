@@ -5,13 +5,14 @@
 // picks, and helpers to open the window, fill it and read the rows back.
 
 #include "app/mainwindow.h"
-#include "books/bookswindows.h"
+#include "books/booksmodule.h"
 #include "books/workerswindow.h"
 #include "core/datamodule.h"
 #include "guitest.h"
 #include "journal/entrystore.h"
 #include "journal/entrywindow.h"
-#include "journal/journalwindows.h"
+#include "journal/journalmodule.h"
+#include "modulehost.h"
 #include "scriptedmessages.h"
 #include "testdatabase.h"
 #include "widgets/datagrid.h"
@@ -91,7 +92,9 @@ protected:
         m_main = std::make_unique<MainWindow>(data);
         m_main->setClock([] { return kToday; });
         m_main->activateJournal();
-        m_books = std::make_unique<BooksWindows>(data);
+        m_booksHost = std::make_unique<test::TestHost>(data, m_main.get());
+        m_books = std::make_unique<BooksModule>();
+        m_books->initialize(m_booksHost->context());
     }
 
     void initFixture()
@@ -100,8 +103,11 @@ protected:
         m_main->findChild<QCheckBox *>(u"CBox1"_s)->setChecked(false);
         m_main->setCurrentShift(1);
         m_main->activateJournal();
-        m_journal = std::make_unique<JournalWindows>(m_db.data(), *m_main, *m_books);
-        m_window = &m_journal->entry;
+        m_journal.reset();
+        m_journalHost = std::make_unique<test::TestHost>(m_db.data(), m_main.get());
+        m_journal = std::make_unique<JournalModule>(*m_books);
+        m_journal->initialize(m_journalHost->context());
+        m_window = &m_journal->entry();
         m_pickers = ScriptedPickers();
         m_window->setPickers(&m_pickers);
     }
@@ -205,8 +211,10 @@ protected:
     test::TestDatabase m_db;
     test::ScriptedMessages m_messages;
     std::unique_ptr<MainWindow> m_main;
-    std::unique_ptr<BooksWindows> m_books;
-    std::unique_ptr<JournalWindows> m_journal;
+    std::unique_ptr<test::TestHost> m_booksHost;
+    std::unique_ptr<BooksModule> m_books;
+    std::unique_ptr<test::TestHost> m_journalHost;
+    std::unique_ptr<JournalModule> m_journal;
     EntryWindow *m_window = nullptr;
     ScriptedPickers m_pickers;
     int m_product = 0;

@@ -3,14 +3,15 @@
 // distribution row through "Отработано (34)".
 
 #include "app/mainwindow.h"
-#include "books/bookswindows.h"
+#include "books/booksmodule.h"
 #include "core/datamodule.h"
 #include "guitest.h"
 #include "journal/entrywindow.h"
 #include "journal/hoursdialog.h"
 #include "journal/hoursupkeep.h"
 #include "journal/journaledits.h"
-#include "journal/journalwindows.h"
+#include "journal/journalmodule.h"
+#include "modulehost.h"
 #include "scriptedmessages.h"
 #include "serveroutage.h"
 #include "testdatabase.h"
@@ -62,11 +63,14 @@ private Q_SLOTS:
 
         m_main = std::make_unique<MainWindow>(data);
         m_main->setClock([] { return kToday; });
-        m_books = std::make_unique<BooksWindows>(data);
-        m_windows = std::make_unique<JournalWindows>(data, *m_main, *m_books, m_main.get());
-        m_entry = &m_windows->entry;
-        m_hours = &m_windows->hours;
-        m_edits = &m_windows->edits;
+        m_host = std::make_unique<test::TestHost>(data, m_main.get(), m_main.get());
+        m_books = std::make_unique<BooksModule>();
+        m_books->initialize(m_host->context());
+        m_windows = std::make_unique<JournalModule>(*m_books);
+        m_windows->initialize(m_host->context());
+        m_entry = &m_windows->entry();
+        m_hours = &m_windows->hours();
+        m_edits = &m_windows->edits();
     }
 
     void init()
@@ -348,8 +352,9 @@ private:
     test::TestDatabase m_db;
     test::ScriptedMessages m_messages;
     std::unique_ptr<MainWindow> m_main;
-    std::unique_ptr<BooksWindows> m_books;
-    std::unique_ptr<JournalWindows> m_windows;
+    std::unique_ptr<test::TestHost> m_host;
+    std::unique_ptr<BooksModule> m_books;
+    std::unique_ptr<JournalModule> m_windows;
     EntryWindow *m_entry = nullptr;
     HoursDialog *m_hours = nullptr;
     JournalEdits *m_edits = nullptr;

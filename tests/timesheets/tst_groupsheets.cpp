@@ -5,12 +5,13 @@
 #include "core/datamodule.h"
 #include "correlatedsheets.h"
 #include "guitest.h"
+#include "modulehost.h"
 #include "scriptedmessages.h"
 #include "testdatabase.h"
 #include "timesheets/groupsheetwindow.h"
-#include "timesheets/monthsheets.h"
 #include "timesheets/pieceworkstore.h"
 #include "timesheets/pieceworkwindow.h"
+#include "timesheets/timesheetsmodule.h"
 #include "widgets/excelwriter.h"
 #include "widgets/groupedgrid.h"
 
@@ -465,12 +466,9 @@ void GroupSheetsTest::menuCommandsOpenTheirWindows()
     QFETCH(QString, item);
     QFETCH(QString, window);
     QFETCH(QString, caption);
-    QWidget main;
-    for (const QString &name : {u"N9"_s, u"N17"_s, u"N18"_s, u"N19"_s, u"N20"_s, u"N22"_s, u"N23"_s})
-        new QAction(name, &main);
-    for (QAction *action : main.findChildren<QAction *>())
-        action->setObjectName(action->text());
-    wireMonthSheets(main, m_db.data());
+    test::TestHost host(m_db.data());
+    TimesheetsModule sheets;
+    sheets.initialize(host.context());
     QString seenCaption;
     QString seenMonth;
     test::onModal(window, [&](QDialog *dialog) {
@@ -478,7 +476,7 @@ void GroupSheetsTest::menuCommandsOpenTheirWindows()
         seenMonth = dialog->findChild<QComboBox *>(u"ComboBox1"_s)->currentText();
         QTest::keyClick(dialog, Qt::Key_Escape);
     });
-    main.findChild<QAction *>(item)->trigger();
+    host.item(item)->trigger();
     QCOMPARE(seenCaption, caption);
     QCOMPARE(seenMonth, monthNames().at(QDate::currentDate().month() - 1));
     QVERIFY(m_messages.shown.isEmpty());

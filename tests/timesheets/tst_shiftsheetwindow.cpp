@@ -5,12 +5,13 @@
 #include "core/datamodule.h"
 #include "core/journalcontext.h"
 #include "guitest.h"
+#include "modulehost.h"
 #include "scriptedmessages.h"
 #include "serveroutage.h"
 #include "testdatabase.h"
 #include "timesheets/hourssheetreport.h"
 #include "timesheets/shiftsheetwindow.h"
-#include "timesheets/timesheetswindows.h"
+#include "timesheets/timesheetsmodule.h"
 #include "widgets/datagrid.h"
 #include "widgets/excelwriter.h"
 #include "widgets/report.h"
@@ -40,17 +41,6 @@ public:
         return true;
     }
     QStringList opened;
-};
-
-class FixedJournal : public JournalContext
-{
-public:
-    int currentShift() const override { return 1; }
-    QDate journalDate() const override { return date; }
-    bool isDayOff() const override { return false; }
-    Dataset &currentJournal() override { Q_UNREACHABLE(); }
-    QString roleText() const override { return {}; }
-    QDate date;
 };
 
 const QColor silver(0xC0, 0xC0, 0xC0);
@@ -225,9 +215,10 @@ private Q_SLOTS:
         QFETCH(QDate, journalDate);
         QFETCH(QString, month);
         QFETCH(QString, year);
-        FixedJournal journal;
-        journal.date = journalDate;
-        TimesheetsWindows windows(m_db.data(), journal, nullptr);
+        test::TestHost host(m_db.data());
+        host.journal().date = journalDate;
+        TimesheetsModule windows;
+        windows.initialize(host.context());
         QString shownMonth, shownYear, firstYear;
         test::onModal(u"Form19"_s, [&](QDialog *dialog) {
             auto *years = test::child<QComboBox>(dialog, u"ComboBox2"_s);
@@ -236,7 +227,7 @@ private Q_SLOTS:
             firstYear = years->itemText(0);
             QTest::keyClick(dialog, Qt::Key_Escape);
         });
-        windows.openShifts();
+        host.item(names::timesheets::Shifts)->trigger();
         QCOMPARE(shownMonth, month);
         QCOMPARE(shownYear, year);
         QCOMPARE(firstYear, qMin(year, u"2007"_s));

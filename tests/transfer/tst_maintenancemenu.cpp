@@ -5,6 +5,7 @@
 #include "app/mainwindow.h"
 #include "app/startup.h"
 #include "core/datamodule.h"
+#include "guitest.h"
 #include "scriptedmessages.h"
 #include "testdatabase.h"
 
@@ -48,8 +49,8 @@ private Q_SLOTS:
         QCOMPARE(client.start({m_name, TestDatabase::host()}, BuildStamp{20241226, 68633}), 0);
         qunsetenv("KORDEL_MAINTENANCE");
         MainWindow &main = *client.mainWindow();
-        QAction *import = main.menuAction(u"N12"_s);
-        QAction *structure = main.menuAction(u"N16"_s);
+        QAction *import = test::child<QAction>(&main, u"N12"_s);
+        QAction *structure = test::child<QAction>(&main, u"N16"_s);
         QVERIFY(import && structure);
         QCOMPARE(import->text(), u"Импорт"_s);
         QCOMPARE(structure->text(), u"Структура БД"_s);
