@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QtGlobal>
 #include <utility>
 
 namespace kordel {
@@ -18,11 +19,35 @@ public:
     // The refusal's text; empty when passed.
     const QString &message() const { return m_refusal; }
 
-private:
+protected:
     Check() = default;
     explicit Check(QString refusal) : m_refusal(std::move(refusal)) {}
 
+private:
     QString m_refusal;
+};
+
+// The answer of a write that gives something back (the new row's id, the
+// saved record): a Check that carries the value when it passed.  A refusal
+// converts from a plain Check, so a rule's refusal is returned as it is.
+template <typename T> class Checked : public Check
+{
+public:
+    static Checked passed(T value) { return Checked(std::move(value)); }
+    static Checked refused(QString message) { return Checked(Check::refused(std::move(message))); }
+    // A refused Check; a passed one without a value is a fault of the caller.
+    Checked(const Check &refusal) : Check(refusal)
+    {
+        Q_ASSERT(refusal.isRefused());
+    }
+
+    // The written value; meaningful only when passed.
+    const T &value() const { return m_value; }
+
+private:
+    explicit Checked(T value) : m_value(std::move(value)) {}
+
+    T m_value{};
 };
 
 } // namespace kordel
