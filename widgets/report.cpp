@@ -277,14 +277,14 @@ bool exportXlsx(const Report &report, ExcelWriter &writer, const Progress &progr
 {
     const QString name = detail::documentName(report);
     writer.setExportName(name.isEmpty() ? u"Отчет"_s : name);
-    Workbook book;
+    Workbook book(Workbook::Order::RowByRow);
     writeSheet(book, report, progress);
     return writer.saveAndOpen(book);
 }
 
 bool exportXlsx(const SheetSpec &sheet, ExcelWriter &writer, const Progress &progress)
 {
-    Workbook book;
+    Workbook book(Workbook::Order::RowByRow);
     writeSheet(book, sheet, progress);
     return writer.saveAndOpen(book);
 }

@@ -249,8 +249,9 @@ using Progress = std::function<void(int row)>;
 // the page header, the column captions repeated on every printed page, then
 // every line; a plain number text becomes a number shown with the column
 // kind's format), or a sheet of cells at fixed places.  Columns are fitted
-// to their widest texts.  False when a cell or the sheet cannot be written;
-// the workbook's errorString() says where.
+// to their widest texts.  Rows are written in order, so a workbook written
+// row by row (Workbook::Order::RowByRow) takes either.  False when a cell or
+// the sheet cannot be written; the workbook's errorString() says where.
 bool writeSheet(Workbook &book, const Report &report, const Progress &progress = {});
 bool writeSheet(Workbook &book, const SheetSpec &sheet, const Progress &progress = {});
 

@@ -35,11 +35,6 @@ bool isFigures(QStringView text)
     return digit;
 }
 
-bool isAsciiOnly(QStringView text)
-{
-    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 128; });
-}
-
 } // namespace
 
 PageLayout::PageLayout(const Report &report, QPaintDevice &device, const QRectF &paper)
@@ -116,7 +111,7 @@ bool PageLayout::isEmptyCell(const Row &row, int cell) const
 
 qreal PageLayout::measure(QStringView text, bool bold) const
 {
-    if (isAsciiOnly(text) && isFigures(text)) {
+    if (isFigures(text)) {
         qreal width = 0;
         for (const QChar c : text)
             width += m_ascii[bold ? 1 : 0][c.unicode()];

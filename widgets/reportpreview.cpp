@@ -35,8 +35,9 @@ constexpr int layoutDpi = 1200;
 constexpr int gap = 12;
 constexpr qreal minZoom = 0.2;
 constexpr qreal maxZoom = 4.0;
-// Page images kept, in kilobytes: a few pages at any zoom.
-constexpr int imageCacheKb = 64 * 1024;
+// Page images kept, in kilobytes: the two or three pages a view shows at
+// once even at page width on a wide screen, and a few more at small zooms.
+constexpr int imageCacheKb = 24 * 1024;
 
 } // namespace
 
@@ -312,7 +313,9 @@ QImage PreviewDialog::pageImage(int page) const
     if (QImage *cached = m_images.object(page))
         return *cached;
     const QSize size = pageSize();
-    auto *image = new QImage(size, QImage::Format_RGB32);
+    // Pages are black on white with grey bands: a byte a pixel is enough,
+    // a quarter of the memory of colour.
+    auto *image = new QImage(size, QImage::Format_Grayscale8);
     // Fonts take their size from the device: the image claims the layout's
     // resolution and the painter scales it down to the screen.
     const int dotsPerMeter = qRound(layoutDpi / 0.0254);

@@ -183,6 +183,7 @@ struct Workbook::Data
     bool writeFailed = false;
     bool closed = false;
     bool written = false; // the file is complete
+    bool rowByRow = false;
 
     ~Data()
     {
@@ -306,7 +307,7 @@ bool Worksheet::write(int row, int column, QStringView text, const CellOptions &
         return true;
     Workbook::Data &book = *d->book;
     if (book.closed || row < 1 || lxw_row_t(row - 1) >= lastRowNumber || column < 1 ||
-        lxw_col_t(column - 1) >= lastColumnNumber) {
+        lxw_col_t(column - 1) >= lastColumnNumber || (book.rowByRow && row < d->lastRow)) {
         book.failWrite(d->number, column, row);
         return false;
     }
@@ -387,11 +388,17 @@ int Worksheet::lastRow() const
     return d->lastRow;
 }
 
-Workbook::Workbook() : d(std::make_unique<Data>())
+Workbook::Workbook(Order order) : d(std::make_unique<Data>())
 {
     if (d->folder.isValid()) {
         d->file = d->folder.filePath(u"book.xlsx"_s);
-        d->workbook = workbook_new(QFile::encodeName(d->file).constData());
+        d->rowByRow = order == Order::RowByRow;
+        // The library's own temporary files go into the private folder too.
+        QByteArray folder = QFile::encodeName(d->folder.path());
+        lxw_workbook_options options{};
+        options.constant_memory = d->rowByRow ? LXW_TRUE : LXW_FALSE;
+        options.tmpdir = folder.data();
+        d->workbook = workbook_new_opt(QFile::encodeName(d->file).constData(), &options);
     }
     if (!d->workbook) {
         d->error = u"Ошибка открытия файла Microsoft Excel."_s;

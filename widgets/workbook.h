@@ -85,7 +85,17 @@ private:
 class Workbook
 {
 public:
-    Workbook();
+    enum class Order {
+        // Cells in any order; the whole sheet is held in memory until saved.
+        Any,
+        // Each sheet's cells row by row (columns of a row in any order): a
+        // finished row goes to disk, so a sheet of a million cells costs no
+        // more memory than one of a hundred.  A cell above the row being
+        // written fails.
+        RowByRow,
+    };
+
+    explicit Workbook(Order order = Order::Any);
     ~Workbook();
     Workbook(const Workbook &) = delete;
     Workbook &operator=(const Workbook &) = delete;

@@ -1,6 +1,7 @@
 #include "scriptedmessages.h"
 #include "widgets/excelwriter.h"
 #include "widgets/messages.h"
+#include "widgets/workbook.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -67,6 +68,7 @@ private Q_SLOTS:
     void manyCellsAreWritten();
     void sheetsPrintOnePageWide();
     void fileNamedAfterWhatItHolds();
+    void workbookWrittenRowByRow();
 
 private:
     // Saves through setVisible(true) and reads the saved file back.
@@ -685,6 +687,50 @@ void TestExcelWriter::fileNamedAfterWhatItHolds()
     QCOMPARE(writer.fileStem(time), u"Табель сделка 01.03.2025_01.04.2025 2025-04-02 08-15-03"_s);
     writer.setSubject(QString());
     QCOMPARE(writer.fileStem(time), u"Табель сделка 2025-04-02 08-15-03"_s);
+}
+
+// A big sheet goes to disk row by row; a cell above the row being written
+// is refused and named, the rest is saved, and a file already there is
+// never replaced.
+void TestExcelWriter::workbookWrittenRowByRow()
+{
+    QVERIFY(QDir().mkpath(m_folder));
+    const QString path = m_folder + u"/книга.xlsx"_s;
+    {
+        Workbook book(Workbook::Order::RowByRow);
+        Worksheet *sheet = book.addSheet(u"Отчет"_s);
+        QVERIFY(sheet);
+        QVERIFY(sheet->write(1, 1, u"Марка"_s, CellOptions{true}));
+        QVERIFY(sheet->write(3, 2, u"7500.8"_s, CellOptions{false, CellKind::Money}));
+        QVERIFY(sheet->write(3, 1, u"Кронштейн"_s));
+        QVERIFY(!sheet->write(2, 1, u"поздно"_s));
+        QVERIFY(sheet->write(4, 1, u"007"_s, CellOptions{false, CellKind::Text}));
+        QVERIFY(book.hasWriteErrors());
+        QCOMPARE(book.errorString(), u"Ошибка при записи: лист 1, столбец 1, строка 2"_s);
+        QVERIFY(book.saveAs(path));
+        QVERIFY(!sheet->write(5, 1, u"после"_s));
+    }
+    QJsonObject book;
+    read(path, &book);
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(book.value("sheets"_L1).toArray().at(0).toString(), u"Отчет"_s);
+    QStringList cells;
+    for (const QJsonValue &value : book.value("cells"_L1).toArray()) {
+        const QJsonObject cell = value.toObject();
+        cells << u"%1,%2 %3 %4 %5"_s.arg(cell.value("row"_L1).toInt())
+                     .arg(cell.value("column"_L1).toInt())
+                     .arg(cell.value("value"_L1).toVariant().toString(), cell.value("type"_L1).toString(),
+                          cell.value("format"_L1).toString());
+    }
+    QCOMPARE(cells, QStringList({u"1,1 Марка string General"_s, u"3,1 Кронштейн string General"_s,
+                                 u"3,2 7500.8 number 0.00"_s, u"4,1 007 string @"_s}));
+
+    Workbook again;
+    QVERIFY(again.addSheet());
+    QVERIFY(!again.saveAs(path));
+    read(path, &book);
+    QCOMPARE(book.value("cells"_L1).toArray().size(), 4);
 }
 
 QTEST_MAIN(TestExcelWriter)
