@@ -256,8 +256,11 @@ bool writeSheet(Workbook &book, const Report &report, const Progress &progress =
 bool writeSheet(Workbook &book, const SheetSpec &sheet, const Progress &progress = {});
 
 // A whole export as the windows run it: a new workbook with the one sheet,
-// saved under the writer's file name in its folder and opened for the user
-// (ExcelWriter::saveAndOpen).  False when it failed; the user has been told.
+// written row by row, saved in the writer's folder and opened for the user
+// (ExcelWriter::saveAndOpen).  A report's file is named after the report
+// (its name, or its title with the period) and the writer's subject; a
+// sheet's after the writer's export name and subject.  False when it
+// failed; the user has been told.
 bool exportXlsx(const Report &report, ExcelWriter &writer, const Progress &progress = {});
 bool exportXlsx(const SheetSpec &sheet, ExcelWriter &writer, const Progress &progress = {});
 

@@ -796,7 +796,8 @@ void TestReport::workbookCellKindsAndPrinting()
     ExcelWriter writer;
     writer.setOutputFolder(m_dir.filePath(QString::fromLatin1(QTest::currentDataTag())));
     writer.setSaveTime(QDateTime(QDate(2025, 4, 1), QTime(9, 30)));
-    QVERIFY(report::exportXlsx(r, writer));
+    QList<int> written;
+    QVERIFY(report::exportXlsx(r, writer, [&](int row) { written << row; }));
     QVERIFY(m_messages.shown.isEmpty());
     const QString saved = m_opener.opened.value(0);
     QCOMPARE(QFileInfo(saved).fileName(),
@@ -805,6 +806,7 @@ void TestReport::workbookCellKindsAndPrinting()
     QVERIFY2(book.error.isEmpty(), qPrintable(book.error));
 
     const int first = pageHeader.isEmpty() ? 3 : 4; // the first line's row
+    QCOMPARE(written, (QList<int>{first, first + 1, first + 2, first + 3}));
     struct Expected
     {
         int row, column;
