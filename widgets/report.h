@@ -79,6 +79,7 @@ public:
         append(line);
         return *this;
     }
+    LineTable &operator+=(const Line &line) { return *this << line; }
     void reserve(qsizetype lines);
     void clear();
 
@@ -90,6 +91,8 @@ public:
     Line operator[](qsizetype line) const { return at(line); }
     Line first() const { return at(0); }
     Line last() const { return at(size() - 1); }
+    Line constFirst() const { return first(); }
+    Line constLast() const { return last(); }
 
     LineKind kind(qsizetype line) const { return m_heads[line].kind; }
     bool bold(qsizetype line) const { return m_heads[line].bold; }
@@ -140,6 +143,10 @@ public:
     };
     const_iterator begin() const { return {this, 0}; }
     const_iterator end() const { return {this, size()}; }
+    const_iterator cbegin() const { return begin(); }
+    const_iterator cend() const { return end(); }
+    const_iterator constBegin() const { return begin(); }
+    const_iterator constEnd() const { return end(); }
 
 private:
     struct Head

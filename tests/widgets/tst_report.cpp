@@ -163,6 +163,7 @@ private Q_SLOTS:
     void initTestCase();
     void init();
 
+    void lineTableGivesBackItsLines();
     void pages_data();
     void pages();
     void groupsAreNotTornApart();
@@ -219,6 +220,48 @@ void TestReport::init()
     m_messages.clear();
     m_opener.opened.clear();
     report::setPdfPathChooser({});
+}
+
+// Lines come back as they were added, each distinct text kept once, and a
+// copy of a report is its own.
+void TestReport::lineTableGivesBackItsLines()
+{
+    QList<report::Line> given;
+    for (int i = 0; i < 20000; ++i) {
+        report::Line line;
+        line.kind = i % 5 == 0 ? report::LineKind::GroupHeader : report::LineKind::Detail;
+        line.bold = i % 5 == 0;
+        if (i % 5 == 0)
+            line.cells = {u"Группа "_s + QString::number(i / 5)};
+        else
+            line.cells = {u"Изделие "_s + QString::number(i % 50), QString(), u"О'Нил"_s, QString::number(i),
+                          u" "_s};
+        given << line;
+    }
+    report::LineTable table;
+    for (const report::Line &line : std::as_const(given))
+        table << line;
+    QCOMPARE(table.size(), given.size());
+    // The empty text, 4000 groups, 40 products (a fifth of the lines are
+    // groups), "О'Нил", the blank, 16000 numbers.
+    QCOMPARE(table.textCount(), 1 + 4000 + 40 + 1 + 1 + 16000);
+    int i = 0;
+    for (const report::Line &line : table) {
+        const report::Line &expected = given[i++];
+        QCOMPARE(line.kind, expected.kind);
+        QCOMPARE(line.bold, expected.bold);
+        QCOMPARE(line.cells, expected.cells);
+    }
+    QCOMPARE(table.cell(1, 2), u"О'Нил"_s);
+    QVERIFY(table.cell(1, 1).isEmpty());
+    QVERIFY(table.cell(1, 9).isEmpty()); // past the line's cells
+
+    report::LineTable copy = table;
+    copy << report::Line{report::LineKind::ReportFooter, {u"Итого:"_s, u"Изделие 7"_s}, true};
+    QCOMPARE(copy.size(), table.size() + 1);
+    QCOMPARE(table.last().cells, given.last().cells);
+    QCOMPARE(copy.last().cells, (QStringList{u"Итого:"_s, u"Изделие 7"_s}));
+    QCOMPARE(copy.textCount(), table.textCount() + 1);
 }
 
 void TestReport::pages_data()
@@ -667,17 +710,15 @@ void TestReport::previewReachesTheLastOfTwentyThousandPages()
 void TestReport::previewFitsTheScreenAndKeys_data()
 {
     QTest::addColumn<QPageLayout::Orientation>("orientation");
-    QTest::addColumn<bool>("maximised");
-    // A portrait page at its real size is taller than the workstation's
-    // screen; a landscape one fits.
-    QTest::newRow("portrait") << QPageLayout::Portrait << true;
-    QTest::newRow("landscape") << QPageLayout::Landscape << false;
+    // On a workstation's screen a portrait page at its real size is too
+    // tall, a landscape one fits.
+    QTest::newRow("portrait") << QPageLayout::Portrait;
+    QTest::newRow("landscape") << QPageLayout::Landscape;
 }
 
 void TestReport::previewFitsTheScreenAndKeys()
 {
     QFETCH(QPageLayout::Orientation, orientation);
-    QFETCH(bool, maximised);
     report::Report r = sampleReport(30, 9);
     r.orientation = orientation;
     QWidget parent;
@@ -687,7 +728,16 @@ void TestReport::previewFitsTheScreenAndKeys()
     QVERIFY(QTest::qWaitForWindowExposed(preview));
 
     const QRect screen = preview->screen()->availableGeometry();
-    QCOMPARE(preview->isMaximized(), maximised);
+    const qreal dotsPerMm = preview->logicalDpiX() / 25.4;
+    const QSize page = orientation == QPageLayout::Portrait
+                           ? QSize(qRound(210 * dotsPerMm), qRound(297 * dotsPerMm))
+                           : QSize(qRound(297 * dotsPerMm), qRound(210 * dotsPerMm));
+    // Maximised where a page at its real size and the tool bar do not fit,
+    // otherwise as large as that page.
+    if (page.width() + 40 > screen.width() || page.height() + 40 > screen.height())
+        QVERIFY(preview->isMaximized());
+    else if (page.width() + 200 < screen.width() && page.height() + 200 < screen.height())
+        QVERIFY(!preview->isMaximized() && std::abs(preview->zoom() - 1) < 0.05);
     QVERIFY2(
         screen.contains(preview->frameGeometry()),
         qPrintable(u"%1x%2"_s.arg(preview->frameGeometry().width()).arg(preview->frameGeometry().height())));
