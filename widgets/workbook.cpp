@@ -323,9 +323,9 @@ bool Worksheet::write(int row, int column, QStringView text, const CellOptions &
         decimals = options.numberFormat.isEmpty() ? kindDecimals(options.kind, number->decimals)
                                                   : formatDecimals(options.numberFormat);
     int width = 0;
-    if (number || !options.spanning)
+    if (!options.spanning)
         width = textWidth(text, options.bold);
-    if (number && decimals >= 0) {
+    if (width > 0 && number && decimals >= 0) {
         // As shown: more or fewer decimals than the text, maybe the point
         // added or gone, digits grouped.
         width += decimals - number->decimals;
