@@ -1,6 +1,7 @@
 #include "reports/layouts.h"
 
 using namespace Qt::StringLiterals;
+using kordel::CellKind;
 using kordel::report::Column;
 using kordel::report::Line;
 using kordel::report::LineKind;
@@ -77,10 +78,13 @@ report::Report workerDetailReport(const QList<WorkerDetailRow> &rows, const Hous
 {
     report::Report r;
     r.title = reportTitle(u"Детальный отчет по рабочим"_s, period);
-    r.columns = {Column{u"Изделие"_s, 2.2, Qt::AlignLeft},       Column{u"Операция"_s, 2.2, Qt::AlignLeft},
-                 Column{u"Вид продукции"_s, 2.6, Qt::AlignLeft}, Column{u"Часы"_s, 1.0, Qt::AlignRight},
-                 Column{u"Брак"_s, 1.0, Qt::AlignRight},         Column{u"Количество"_s, 1.6, Qt::AlignRight},
-                 Column{u"Сумма"_s, 2.6, Qt::AlignRight}};
+    r.columns = {Column{u"Изделие"_s, 2.2, Qt::AlignLeft},
+                 Column{u"Операция"_s, 2.2, Qt::AlignLeft},
+                 Column{u"Вид продукции"_s, 2.6, Qt::AlignLeft},
+                 Column{u"Часы"_s, 1.0, Qt::AlignRight, CellKind::Number},
+                 Column{u"Брак"_s, 1.0, Qt::AlignRight, CellKind::Number},
+                 Column{u"Количество"_s, 1.6, Qt::AlignRight, CellKind::Number},
+                 Column{u"Сумма"_s, 2.6, Qt::AlignRight, CellKind::Money}};
     Decimal reportQuantity, reportAmount;
     for (const auto &[begin, end] : runs(rows, 0, int(rows.size()), [](const WorkerDetailRow &row) {
              return std::pair(row.fio, row.workerId);
@@ -142,10 +146,14 @@ report::Report productDetailReport(const QList<ProductDetailRow> &rows, const Pe
 {
     report::Report r;
     r.title = reportTitle(u"Детальный отчет по продукции"_s, period);
-    r.columns = {Column{u"Изделие"_s, 2.2, Qt::AlignLeft}, Column{u"Операция"_s, 2.2, Qt::AlignLeft},
-                 Column{u"Цвет"_s, 0.8, Qt::AlignRight},   Column{u"Вид продукции"_s, 2.6, Qt::AlignLeft},
-                 Column{u"Брак"_s, 1.0, Qt::AlignRight},   Column{u"Коробки"_s, 1.3, Qt::AlignRight},
-                 Column{u"Кол-во"_s, 1.3, Qt::AlignRight}, Column{u"Сумма"_s, 1.8, Qt::AlignRight}};
+    r.columns = {Column{u"Изделие"_s, 2.2, Qt::AlignLeft},
+                 Column{u"Операция"_s, 2.2, Qt::AlignLeft},
+                 Column{u"Цвет"_s, 0.8, Qt::AlignRight, CellKind::Integer},
+                 Column{u"Вид продукции"_s, 2.6, Qt::AlignLeft},
+                 Column{u"Брак"_s, 1.0, Qt::AlignRight, CellKind::Number},
+                 Column{u"Коробки"_s, 1.3, Qt::AlignRight, CellKind::Number},
+                 Column{u"Кол-во"_s, 1.3, Qt::AlignRight, CellKind::Number},
+                 Column{u"Сумма"_s, 1.8, Qt::AlignRight, CellKind::Money}};
     Decimal allRejects, allBoxes, allQuantity, allAmount;
     for (const auto &[begin, end] :
          runs(rows, 0, int(rows.size()), [](const ProductDetailRow &row) { return row.nom; })) {
@@ -189,8 +197,9 @@ report::Report workerSummaryReport(const QList<WorkerSummaryRow> &rows, const Ho
     report::Report r;
     r.title = reportTitle(u"Отчет по рабочим"_s, period);
     r.columns = {Column{u"Вид продукции"_s, 2.4, Qt::AlignLeft}, Column{u"Операция"_s, 3.0, Qt::AlignLeft},
-                 Column{u"Количество"_s, 1.5, Qt::AlignRight}, Column{u"Сумма"_s, 1.8, Qt::AlignRight},
-                 Column{u"Сумма без Р/К"_s, 1.8, Qt::AlignRight}};
+                 Column{u"Количество"_s, 1.5, Qt::AlignRight, CellKind::Number},
+                 Column{u"Сумма"_s, 1.8, Qt::AlignRight, CellKind::Money},
+                 Column{u"Сумма без Р/К"_s, 1.8, Qt::AlignRight, CellKind::Money}};
     Decimal reportAmount;
     for (const auto &[begin, end] : runs(rows, 0, int(rows.size()), [](const WorkerSummaryRow &row) {
              return std::pair(row.fio, row.workerId);
@@ -247,8 +256,9 @@ report::Report productSummaryReport(const QList<ProductSummaryRow> &rows, const 
     report::Report r;
     r.title = reportTitle(u"Отчет по продукции"_s, period);
     r.columns = {Column{u"Вид продукции"_s, 2.4, Qt::AlignLeft}, Column{u"Операция"_s, 3.0, Qt::AlignLeft},
-                 Column{u"Цвет"_s, 1.6, Qt::AlignLeft}, Column{u"Коробки"_s, 1.5, Qt::AlignRight},
-                 Column{u"Количество"_s, 1.5, Qt::AlignRight}};
+                 Column{u"Цвет"_s, 1.6, Qt::AlignLeft},
+                 Column{u"Коробки"_s, 1.5, Qt::AlignRight, CellKind::Number},
+                 Column{u"Количество"_s, 1.5, Qt::AlignRight, CellKind::Number}};
     Decimal allBoxes, allQuantity;
     for (const auto &[begin, end] :
          runs(rows, 0, int(rows.size()), [](const ProductSummaryRow &row) { return row.nom; })) {

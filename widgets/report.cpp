@@ -15,6 +15,7 @@
 #include <QPrinter>
 #include <algorithm>
 #include <memory>
+#include <numeric>
 
 using namespace Qt::StringLiterals;
 
@@ -28,6 +29,75 @@ using detail::pageMarginsMm;
 PdfPathChooser pdfPathChooser;
 
 } // namespace
+
+void LineTable::append(const Line &line)
+{
+    Head head;
+    head.first = quint32(m_cells.size());
+    head.count = quint16(std::min<qsizetype>(line.cells.size(), 0xffff));
+    head.kind = line.kind;
+    head.bold = line.bold;
+    for (int c = 0; c < head.count; ++c)
+        m_cells.append(intern(line.cells[c]));
+    m_heads.append(head);
+}
+
+void LineTable::reserve(qsizetype lines)
+{
+    m_heads.reserve(lines);
+    m_cells.reserve(lines * 4);
+}
+
+void LineTable::clear()
+{
+    *this = LineTable();
+}
+
+Line LineTable::at(qsizetype line) const
+{
+    const Head &head = m_heads[line];
+    Line out;
+    out.kind = head.kind;
+    out.bold = head.bold;
+    out.cells.reserve(head.count);
+    for (int c = 0; c < head.count; ++c)
+        out.cells.append(text(m_cells[head.first + c]).toString());
+    return out;
+}
+
+LineTable::TextId LineTable::intern(QStringView text)
+{
+    if (text.isEmpty())
+        return 0;
+    // Kept at most half full, so a free slot always ends the search.
+    if ((textCount() + 1) * 2 > m_slots.size())
+        rehash(std::max<qsizetype>(64, m_slots.size() * 2));
+    const qsizetype mask = m_slots.size() - 1;
+    for (qsizetype slot = qsizetype(qHash(text)) & mask;; slot = (slot + 1) & mask) {
+        const TextId id = m_slots[slot];
+        if (id == 0) {
+            const TextId added = TextId(textCount());
+            m_chars.append(text);
+            m_offsets.append(quint32(m_chars.size()));
+            m_slots[slot] = added;
+            return added;
+        }
+        if (this->text(id) == text)
+            return id;
+    }
+}
+
+void LineTable::rehash(qsizetype slots)
+{
+    m_slots.fill(0, slots);
+    const qsizetype mask = slots - 1;
+    for (TextId id = 1; id < TextId(textCount()); ++id) {
+        qsizetype slot = qsizetype(qHash(text(id))) & mask;
+        while (m_slots[slot] != 0)
+            slot = (slot + 1) & mask;
+        m_slots[slot] = id;
+    }
+}
 
 QPageLayout detail::pageLayoutOf(const Report &report)
 {
@@ -106,39 +176,117 @@ void preview(const Report &report, QWidget *parent)
     dialog.exec();
 }
 
-int writeXlsx(const Report &report, ExcelWriter &writer)
+bool writeSheet(Workbook &book, const Report &report, const Progress &progress)
 {
+    Worksheet *sheet = book.addSheet();
+    if (!sheet)
+        return false;
+    bool written = true;
+    auto put = [&](int row, int column, QStringView text, const CellOptions &options) {
+        written = sheet->write(row, column, text, options) && written;
+    };
+    CellOptions heading;
+    heading.bold = true;
+    heading.spanning = true;
     int row = 1;
     if (!report.title.isEmpty())
-        writer.writeSpanningCell(1, 1, row++, report.title.trimmed(), true);
+        put(row++, 1, report.title.trimmed(), heading);
+    const int firstRepeated = row;
     if (!report.pageHeader.isEmpty())
-        writer.writeSpanningCell(1, 1, row++, report.pageHeader, true);
+        put(row++, 1, report.pageHeader, heading);
     if (std::any_of(report.columns.begin(), report.columns.end(),
                     [](const Column &column) { return !isBlank(column.caption); })) {
+        CellOptions caption;
+        caption.bold = true;
         for (int c = 0; c < report.columns.size(); ++c)
-            writer.writeFormattedCell(1, c + 1, row, report.columns[c].caption, false, true, true);
+            put(row, c + 1, report.columns[c].caption, caption);
         ++row;
     }
-    for (const Line &line : report.lines) {
+    PrintSetup print;
+    print.orientation = report.orientation;
+    if (row > firstRepeated) {
+        print.repeatFirstRow = firstRepeated;
+        print.repeatLastRow = row - 1;
+    }
+    sheet->setPrintSetup(print);
+
+    // The options of each column's cells, plain and bold.
+    QList<CellOptions> options[2];
+    for (const Column &column : report.columns) {
+        CellOptions cell;
+        cell.kind = column.kind;
+        cell.numberFormat = column.numberFormat;
+        options[0] << cell;
+        cell.bold = true;
+        options[1] << cell;
+    }
+    const LineTable &lines = report.lines;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const bool bold = lines.bold(i);
+        const int count = lines.cellCount(i);
         // A spanning text does not widen the first column.
-        if (line.cells.size() == 1)
-            writer.writeSpanningCell(1, 1, row, line.cells.first().trimmed(), line.bold);
-        else
-            for (int c = 0; c < line.cells.size(); ++c)
-                writer.writeFormattedCell(1, c + 1, row, line.cells[c].trimmed(), false, true, line.bold);
+        if (count == 1) {
+            CellOptions spanning;
+            spanning.bold = bold;
+            spanning.spanning = true;
+            put(row, 1, lines.cell(i, 0).trimmed(), spanning);
+        } else {
+            for (int c = 0; c < count; ++c) {
+                const QStringView cell = lines.cell(i, c).trimmed();
+                if (!cell.isEmpty())
+                    put(row, c + 1, cell,
+                        c < report.columns.size() ? options[bold ? 1 : 0][c]
+                                                  : CellOptions{bold, {}, {}, false});
+            }
+        }
+        if (progress)
+            progress(row);
         ++row;
     }
-    return row;
+    return written;
 }
 
-int exportXlsx(const Report &report, ExcelWriter &writer)
+bool writeSheet(Workbook &book, const SheetSpec &spec, const Progress &progress)
+{
+    Worksheet *sheet = book.addSheet(spec.name);
+    if (!sheet)
+        return false;
+    sheet->setPrintSetup(spec.print);
+    for (auto it = spec.columnWidths.begin(); it != spec.columnWidths.end(); ++it)
+        sheet->setColumnWidth(it.key(), it.value());
+
+    // Row by row, whatever order the cells were put in, so that progress
+    // counts finished rows.
+    QList<qsizetype> order(spec.cells.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) {
+        const SheetCell &x = spec.cells[a], &y = spec.cells[b];
+        return x.row != y.row ? x.row < y.row : x.column < y.column;
+    });
+    bool written = true;
+    for (qsizetype k = 0; k < order.size(); ++k) {
+        const SheetCell &cell = spec.cells[order[k]];
+        written = sheet->write(cell.row, cell.column, cell.text, cell.options) && written;
+        if (progress && (k + 1 == order.size() || spec.cells[order[k + 1]].row != cell.row))
+            progress(cell.row);
+    }
+    return written;
+}
+
+bool exportXlsx(const Report &report, ExcelWriter &writer, const Progress &progress)
 {
     const QString name = detail::documentName(report);
     writer.setExportName(name.isEmpty() ? u"Отчет"_s : name);
-    if (writer.open(QString()) != 1)
-        return -1;
-    writeXlsx(report, writer);
-    return writer.setVisible(true);
+    Workbook book(Workbook::Order::RowByRow);
+    writeSheet(book, report, progress);
+    return writer.saveAndOpen(book);
+}
+
+bool exportXlsx(const SheetSpec &sheet, ExcelWriter &writer, const Progress &progress)
+{
+    Workbook book(Workbook::Order::RowByRow);
+    writeSheet(book, sheet, progress);
+    return writer.saveAndOpen(book);
 }
 
 void setPdfPathChooser(PdfPathChooser chooser)

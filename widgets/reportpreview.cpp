@@ -4,17 +4,25 @@
 #include "widgets/messages.h"
 #include "widgets/reportlayout.h"
 
+#include <QAbstractScrollArea>
 #include <QAction>
 #include <QDir>
+#include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
-#include <QScrollArea>
+#include <QScreen>
 #include <QScrollBar>
+#include <QSpinBox>
+#include <QStyle>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <QWheelEvent>
+#include <climits>
+#include <cmath>
 
 using namespace Qt::StringLiterals;
 
@@ -25,33 +33,141 @@ namespace {
 // Layout and PDF share this resolution, so the preview shows the PDF's pages.
 constexpr int layoutDpi = 1200;
 constexpr int gap = 12;
+constexpr qreal minZoom = 0.2;
+constexpr qreal maxZoom = 4.0;
+// Page images kept, in kilobytes: the two or three pages a view shows at
+// once even at page width on a wide screen, and a few more at small zooms.
+constexpr int imageCacheKb = 24 * 1024;
 
 } // namespace
 
-// The column of pages in the scroll area; paints only what is exposed.
-class PreviewPages : public QWidget
+// The column of pages, drawn page by page as they come into sight.  Its
+// content is virtual: the scroll bar's position maps to a page and an offset
+// within it, so no widget is ever as tall as the pages together (Qt's limit
+// of 16,777,215 pixels is about 18,000 A4 pages).
+class PageView : public QAbstractScrollArea
 {
 public:
-    explicit PreviewPages(PreviewDialog &dialog) : m_dialog(dialog) {}
+    explicit PageView(PreviewDialog &dialog) : QAbstractScrollArea(&dialog), m_dialog(dialog)
+    {
+        setObjectName(u"pageView"_s);
+        setFocusPolicy(Qt::StrongFocus);
+        viewport()->setBackgroundRole(QPalette::Dark);
+        viewport()->setAutoFillBackground(true);
+    }
 
-    void resizeToPages()
+    // Pixels from one page's top to the next one's.
+    qint64 step() const { return m_dialog.pageSize().height() + gap; }
+    qint64 contentHeight() const { return qint64(m_dialog.pageCount()) * step() + gap; }
+    // Content pixels per unit of the vertical scroll bar: 1 unless the
+    // pages together pass what the bar can count.
+    qint64 unit() const { return contentHeight() / (INT_MAX / 2) + 1; }
+    qint64 offset() const { return qint64(verticalScrollBar()->value()) * unit(); }
+
+    void updateRanges()
     {
         const QSize page = m_dialog.pageSize();
-        const int count = m_dialog.pageCount();
-        setFixedSize(page.width() + 2 * gap, count * (page.height() + gap) + gap);
+        const QSize view = viewport()->size();
+        const qint64 vertical = std::max<qint64>(0, contentHeight() - view.height());
+        verticalScrollBar()->setRange(0, int(vertical / unit()));
+        verticalScrollBar()->setPageStep(int(std::max<qint64>(1, view.height() / unit())));
+        verticalScrollBar()->setSingleStep(int(std::max<qint64>(1, 40 / unit())));
+        horizontalScrollBar()->setRange(0, std::max(0, page.width() + 2 * gap - view.width()));
+        horizontalScrollBar()->setPageStep(view.width());
+        horizontalScrollBar()->setSingleStep(40);
+    }
+
+    void scrollToOffset(qint64 pixels)
+    {
+        verticalScrollBar()->setValue(
+            int(std::clamp<qint64>(pixels / unit(), 0, verticalScrollBar()->maximum())));
+    }
+
+    // The page (from 1) under the top of the view; the last one when the
+    // view is scrolled to the end.
+    int pageInView() const
+    {
+        if (verticalScrollBar()->value() >= verticalScrollBar()->maximum() &&
+            verticalScrollBar()->maximum() > 0)
+            return m_dialog.pageCount();
+        return int(std::clamp<qint64>((offset() + gap) / step() + 1, 1, m_dialog.pageCount()));
+    }
+
+    QRect pageRect(int page) const
+    {
+        const QSize size = m_dialog.pageSize();
+        const int contentWidth = size.width() + 2 * gap;
+        const int left = contentWidth <= viewport()->width() ? (viewport()->width() - size.width()) / 2
+                                                             : gap - horizontalScrollBar()->value();
+        const qint64 top = gap + qint64(page - 1) * step() - offset();
+        return QRect(QPoint(left, int(std::clamp<qint64>(top, INT_MIN / 2, INT_MAX / 2))), size);
     }
 
 protected:
     void paintEvent(QPaintEvent *event) override
     {
-        QPainter painter(this);
-        painter.fillRect(event->rect(), QColor(128, 128, 128));
-        const QSize page = m_dialog.pageSize();
-        const int step = page.height() + gap;
-        const int first = std::max(0, (event->rect().top() - gap) / step);
-        const int last = std::min(m_dialog.pageCount() - 1, event->rect().bottom() / step);
-        for (int p = first; p <= last; ++p)
-            painter.drawImage(QPoint(gap, gap + p * step), m_dialog.pageImage(p + 1));
+        QPainter painter(viewport());
+        painter.fillRect(event->rect(), palette().color(QPalette::Dark));
+        const int count = m_dialog.pageCount();
+        if (count == 0)
+            return;
+        const qint64 top = offset() + event->rect().top();
+        const qint64 bottom = offset() + event->rect().bottom();
+        const int first = int(std::clamp<qint64>((top - gap) / step(), 0, count - 1));
+        const int last = int(std::clamp<qint64>(bottom / step(), 0, count - 1));
+        for (int p = first; p <= last; ++p) {
+            const QRect rect = pageRect(p + 1);
+            if (rect.intersects(event->rect()))
+                painter.drawImage(rect.topLeft(), m_dialog.pageImage(p + 1));
+        }
+    }
+
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QAbstractScrollArea::resizeEvent(event);
+        m_dialog.viewResized();
+    }
+
+    void scrollContentsBy(int, int) override
+    {
+        viewport()->update();
+        m_dialog.scrolled();
+    }
+
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        const int page = m_dialog.currentPage();
+        switch (event->key()) {
+        case Qt::Key_PageDown:
+            m_dialog.showPage(page + 1);
+            break;
+        case Qt::Key_PageUp:
+            // From within a page back to its own top first.
+            m_dialog.showPage(offset() > (page - 1) * step() + gap ? page : page - 1);
+            break;
+        case Qt::Key_Home:
+            m_dialog.showPage(1);
+            break;
+        case Qt::Key_End:
+            m_dialog.showPage(m_dialog.pageCount());
+            break;
+        default:
+            QAbstractScrollArea::keyPressEvent(event);
+            return;
+        }
+        event->accept();
+    }
+
+    void wheelEvent(QWheelEvent *event) override
+    {
+        if (event->modifiers() & Qt::ControlModifier) {
+            const int steps = event->angleDelta().y() / 120;
+            if (steps != 0)
+                m_dialog.setZoom(m_dialog.zoom() * std::pow(1.25, steps));
+            event->accept();
+            return;
+        }
+        QAbstractScrollArea::wheelEvent(event);
     }
 
 private:
@@ -59,7 +175,7 @@ private:
 };
 
 PreviewDialog::PreviewDialog(const Report &report, QWidget *parent)
-    : QDialog(parent), m_report(report), m_device(1, 1, QImage::Format_RGB32), m_images(24)
+    : QDialog(parent), m_report(report), m_device(1, 1, QImage::Format_RGB32), m_images(imageCacheKb)
 {
     setObjectName(u"reportPreview"_s);
     setWindowTitle(u"Предварительный просмотр"_s);
@@ -69,47 +185,86 @@ PreviewDialog::PreviewDialog(const Report &report, QWidget *parent)
     m_device.setDotsPerMeterX(dotsPerMeter);
     m_device.setDotsPerMeterY(dotsPerMeter);
     const QPageLayout page = detail::pageLayoutOf(m_report);
-    const QRect paint = page.paintRectPixels(layoutDpi);
-    m_paper = QRectF(paint);
+    m_paper = QRectF(page.paintRectPixels(layoutDpi));
     m_fullPage = QSizeF(page.fullRectPixels(layoutDpi).size());
     m_layout = std::make_unique<PageLayout>(m_report, m_device, QRectF(QPointF(0, 0), m_paper.size()));
 
     auto *toolbar = new QToolBar(this);
-    auto addAction = [&](const QString &name, const QString &text, auto slot) {
+    auto addAction = [&](const QString &name, const QString &text, const QKeySequence &keys, auto slot) {
         auto *action = toolbar->addAction(text);
         action->setObjectName(name);
+        action->setShortcut(keys);
+        action->setToolTip(keys.isEmpty() ? text
+                                          : text + u" ("_s + keys.toString(QKeySequence::NativeText) + u')');
         connect(action, &QAction::triggered, this, slot);
         return action;
     };
-    addAction(u"print"_s, u"Печать"_s, &PreviewDialog::printReport);
-    addAction(u"savePdf"_s, u"Сохранить в PDF"_s, &PreviewDialog::savePdf);
-    addAction(u"saveXlsx"_s, u"Сохранить в Excel"_s, &PreviewDialog::saveXlsx);
+    addAction(u"print"_s, u"Печать"_s, QKeySequence::Print, &PreviewDialog::printReport);
+    addAction(u"savePdf"_s, u"Сохранить в PDF"_s, QKeySequence(), &PreviewDialog::savePdf);
+    addAction(u"saveXlsx"_s, u"Сохранить в Excel"_s, QKeySequence(), &PreviewDialog::saveXlsx);
     toolbar->addSeparator();
-    addAction(u"zoomOut"_s, u"Мельче"_s, [this] { setZoom(m_zoom / 1.25); });
-    addAction(u"zoomIn"_s, u"Крупнее"_s, [this] { setZoom(m_zoom * 1.25); });
+    addAction(u"zoomOut"_s, u"Мельче"_s, QKeySequence::ZoomOut, [this] { setZoom(m_zoom / 1.25); });
+    addAction(u"zoomIn"_s, u"Крупнее"_s, QKeySequence::ZoomIn, [this] { setZoom(m_zoom * 1.25); });
+    addAction(u"fitWidth"_s, u"По ширине"_s, QKeySequence(Qt::CTRL | Qt::Key_0),
+              &PreviewDialog::fitPageWidth);
     toolbar->addSeparator();
-    m_pageLabel = new QLabel(toolbar);
-    m_pageLabel->setObjectName(u"pageLabel"_s);
-    toolbar->addWidget(m_pageLabel);
+    toolbar->addWidget(new QLabel(u" Страница "_s, toolbar));
+    m_pageNumber = new QSpinBox(toolbar);
+    m_pageNumber->setObjectName(u"pageNumber"_s);
+    m_pageNumber->setRange(1, std::max(1, pageCount()));
+    // Goes to the page typed when Enter is pressed, not at every digit.
+    m_pageNumber->setKeyboardTracking(false);
+    m_pageNumber->setAccelerated(true);
+    toolbar->addWidget(m_pageNumber);
+    m_pageCount = new QLabel(u" из "_s + QString::number(pageCount()), toolbar);
+    m_pageCount->setObjectName(u"pageCount"_s);
+    toolbar->addWidget(m_pageCount);
+    connect(m_pageNumber, &QSpinBox::valueChanged, this, [this](int number) {
+        if (number != currentPage())
+            showPage(number);
+    });
 
-    m_pages = new PreviewPages(*this);
-    m_scroll = new QScrollArea(this);
-    m_scroll->setWidget(m_pages);
-    m_scroll->setAlignment(Qt::AlignHCenter);
-    m_scroll->setBackgroundRole(QPalette::Dark);
-    connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, &PreviewDialog::updatePageLabel);
+    m_view = new PageView(*this);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(toolbar);
-    layout->addWidget(m_scroll);
+    layout->addWidget(m_view, 1);
 
-    setZoom(1);
-    resize(pageSize().width() + 2 * gap + 40, 900);
+    placeOnScreen();
+    m_view->setFocus();
 }
 
 PreviewDialog::~PreviewDialog() = default;
+
+// The preview opens on the screen of its window: as large as a page at its
+// real size where that fits, otherwise maximised.  Either way a page starts
+// filling the view's width.
+void PreviewDialog::placeOnScreen()
+{
+    QScreen *screen = parentWidget() ? parentWidget()->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect available = screen->availableGeometry();
+    const qreal realSize = qreal(logicalDpiY()) / layoutDpi;
+    const QSize page = (m_fullPage * realSize).toSize();
+    const int scrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    // The frame and title bar a window manager adds, at most.
+    const QSize frame(16, 48);
+    const QSize wanted(page.width() + 2 * gap + scrollBar + 2 * m_view->frameWidth(),
+                       page.height() + 2 * gap + sizeHint().height() - m_view->sizeHint().height() +
+                           scrollBar);
+    if (wanted.width() + frame.width() <= available.width() &&
+        wanted.height() + frame.height() <= available.height()) {
+        resize(wanted);
+        move(available.center() - QPoint(wanted.width() / 2, wanted.height() / 2));
+    } else {
+        resize(available.size() - frame);
+        move(available.topLeft());
+        setWindowState(windowState() | Qt::WindowMaximized);
+    }
+}
 
 int PreviewDialog::pageCount() const
 {
@@ -118,15 +273,24 @@ int PreviewDialog::pageCount() const
 
 int PreviewDialog::currentPage() const
 {
-    const int step = pageSize().height() + gap;
-    return std::clamp(m_scroll->verticalScrollBar()->value() / step + 1, 1, pageCount());
+    if (m_requestedAt >= 0 && m_requestedAt == m_view->verticalScrollBar()->value())
+        return m_requested;
+    return m_view->pageInView();
 }
 
 void PreviewDialog::showPage(int page)
 {
-    page = std::clamp(page, 1, pageCount());
-    m_scroll->verticalScrollBar()->setValue((page - 1) * (pageSize().height() + gap));
-    updatePageLabel();
+    page = std::clamp(page, 1, std::max(1, pageCount()));
+    m_view->updateRanges();
+    m_view->scrollToOffset(qint64(page - 1) * m_view->step());
+    m_requested = page;
+    m_requestedAt = m_view->verticalScrollBar()->value();
+    scrolled();
+}
+
+QRect PreviewDialog::pageRect(int page) const
+{
+    return m_view->pageRect(page);
 }
 
 QSize PreviewDialog::pageSize() const
@@ -136,12 +300,22 @@ QSize PreviewDialog::pageSize() const
     return (m_fullPage * scale).toSize();
 }
 
+void PreviewDialog::paintPage(QPainter &painter, int page) const
+{
+    painter.save();
+    painter.translate(m_paper.topLeft());
+    m_layout->paintPage(painter, page - 1);
+    painter.restore();
+}
+
 QImage PreviewDialog::pageImage(int page) const
 {
     if (QImage *cached = m_images.object(page))
         return *cached;
     const QSize size = pageSize();
-    auto *image = new QImage(size, QImage::Format_RGB32);
+    // Pages are black on white with grey bands: a byte a pixel is enough,
+    // a quarter of the memory of colour.
+    auto *image = new QImage(size, QImage::Format_Grayscale8);
     // Fonts take their size from the device: the image claims the layout's
     // resolution and the painter scales it down to the screen.
     const int dotsPerMeter = qRound(layoutDpi / 0.0254);
@@ -153,27 +327,55 @@ QImage PreviewDialog::pageImage(int page) const
     painter.setRenderHint(QPainter::TextAntialiasing);
     const qreal scale = qreal(size.width()) / m_fullPage.width();
     painter.scale(scale, scale);
-    painter.translate(m_paper.topLeft());
-    m_layout->paintPage(painter, page - 1);
+    paintPage(painter, page);
     painter.end();
-    m_images.insert(page, image);
-    return *image;
+    const QImage shown = *image;
+    m_images.insert(page, image, std::max<int>(1, int(image->sizeInBytes() / 1024)));
+    return shown;
 }
 
 void PreviewDialog::setZoom(qreal zoom)
 {
-    const int page = m_scroll->verticalScrollBar()->value() > 0 ? currentPage() : 1;
-    m_zoom = std::clamp(zoom, 0.3, 4.0);
-    m_images.clear();
-    m_pages->resizeToPages();
-    m_pages->update();
-    showPage(page);
+    m_fitWidth = false;
+    applyZoom(zoom);
 }
 
-void PreviewDialog::updatePageLabel()
+void PreviewDialog::fitPageWidth()
 {
-    m_pageLabel->setText(u"  Страница "_s + QString::number(currentPage()) + u" из "_s +
-                         QString::number(pageCount()));
+    m_fitWidth = true;
+    const int room = m_view->viewport()->width() - 2 * gap;
+    const qreal pageWidth = m_fullPage.width() * logicalDpiX() / layoutDpi;
+    if (room > 0 && pageWidth > 0)
+        applyZoom(room / pageWidth);
+}
+
+void PreviewDialog::applyZoom(qreal zoom)
+{
+    zoom = std::clamp(zoom, minZoom, maxZoom);
+    const int page = currentPage();
+    if (std::abs(zoom - m_zoom) > 1e-6) {
+        m_zoom = zoom;
+        m_images.clear();
+    }
+    showPage(page);
+    m_view->viewport()->update();
+}
+
+void PreviewDialog::viewResized()
+{
+    if (m_fitWidth)
+        fitPageWidth();
+    else
+        showPage(currentPage());
+}
+
+void PreviewDialog::scrolled()
+{
+    const int page = currentPage();
+    if (m_pageNumber->value() != page) {
+        const QSignalBlocker blocker(m_pageNumber);
+        m_pageNumber->setValue(page);
+    }
 }
 
 void PreviewDialog::printReport()

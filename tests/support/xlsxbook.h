@@ -9,6 +9,8 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QString>
+#include <QStringList>
+#include <QVariant>
 
 namespace kordel::test {
 
@@ -17,6 +19,19 @@ struct XlsxCell
     QJsonValue value;
     QString type; // "number" or "string"
     bool bold = false;
+    QString format; // the number format: "General", "@", "0.00"
+};
+
+// How the sheet prints, as the file says.
+struct XlsxPrint
+{
+    QString orientation; // "portrait", "landscape", or empty when not set
+    int paperSize = 0;   // 9 is A4
+    bool fitToPage = false;
+    int fitToWidth = 1; // pages; 0 for as many as it takes
+    int fitToHeight = 1;
+    QString titleRows; // the rows repeated on every page, "1:2"
+    QString footer;    // the centre footer with its codes, "Стр. &P из &N"
 };
 
 class XlsxBook
@@ -38,9 +53,20 @@ public:
             book.cells.insert(
                 key(cell.value(QStringLiteral("row")).toInt(), cell.value(QStringLiteral("column")).toInt()),
                 XlsxCell{cell.value(QStringLiteral("value")), cell.value(QStringLiteral("type")).toString(),
-                         cell.value(QStringLiteral("bold")).toBool()});
+                         cell.value(QStringLiteral("bold")).toBool(),
+                         cell.value(QStringLiteral("format")).toString()});
         }
         book.widths = root.value(QStringLiteral("widths")).toObject();
+        book.sheets = root.value(QStringLiteral("sheets")).toVariant().toStringList();
+        const QJsonObject print = root.value(QStringLiteral("print")).toObject();
+        book.print.orientation = print.value(QStringLiteral("orientation")).toString();
+        book.print.paperSize = print.value(QStringLiteral("paperSize")).toInt();
+        book.print.fitToPage = print.value(QStringLiteral("fitToPage")).toBool();
+        book.print.fitToWidth = print.value(QStringLiteral("fitToWidth")).toInt();
+        book.print.fitToHeight = print.value(QStringLiteral("fitToHeight")).toInt();
+        book.print.titleRows = print.value(QStringLiteral("titleRows")).toString();
+        book.print.footer =
+            print.value(QStringLiteral("footer")).toObject().value(QStringLiteral("center")).toString();
         return book;
     }
 
@@ -58,8 +84,13 @@ public:
         return last;
     }
 
+    // The width of a column (from 1) of its own; 0 when it has none.
+    double width(int column) const { return widths.value(QString::number(column)).toDouble(); }
+
     QHash<QString, XlsxCell> cells;
     QJsonObject widths;
+    QStringList sheets;
+    XlsxPrint print;
     QString error;
 
 private:

@@ -1,6 +1,7 @@
 #include "scriptedmessages.h"
 #include "widgets/excelwriter.h"
 #include "widgets/messages.h"
+#include "widgets/workbook.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -65,6 +66,9 @@ private Q_SLOTS:
     void widthsCoverWideLetters_data();
     void widthsCoverWideLetters();
     void manyCellsAreWritten();
+    void sheetsPrintOnePageWide();
+    void fileNamedAfterWhatItHolds();
+    void workbookWrittenRowByRow();
 
 private:
     // Saves through setVisible(true) and reads the saved file back.
@@ -629,6 +633,104 @@ void TestExcelWriter::manyCellsAreWritten()
     QCOMPARE(m_messages.shown.size(), 0);
     QCOMPARE(m_opener.opened.size(), 1);
     QVERIFY(QFileInfo(m_opener.opened.constFirst()).size() > 0);
+}
+
+// Sheets of the cell-by-cell protocol print one page wide with numbered
+// pages like every other; a window may ask for more.
+void TestExcelWriter::sheetsPrintOnePageWide()
+{
+    for (const bool landscape : {false, true}) {
+        init();
+        ExcelWriter writer;
+        QCOMPARE(writer.open(QString()), 1);
+        if (landscape) {
+            PrintSetup setup;
+            setup.orientation = QPageLayout::Landscape;
+            setup.repeatFirstRow = 1;
+            setup.repeatLastRow = 2;
+            writer.setPrintSetup(setup);
+        }
+        for (int column = 1; column <= 40; ++column)
+            QCOMPARE(writer.writeCell(1, column, 1, u"Сидоров Пётр Иванович"_s), 1);
+        QJsonObject book;
+        saveAndRead(writer, &book);
+        if (QTest::currentTestFailed())
+            return;
+        const QJsonObject print = book.value("print"_L1).toObject();
+        QCOMPARE(print.value("orientation"_L1).toString(), landscape ? u"landscape"_s : u"portrait"_s);
+        QCOMPARE(print.value("paperSize"_L1).toInt(), 9);
+        QVERIFY(print.value("fitToPage"_L1).toBool());
+        QCOMPARE(print.value("fitToWidth"_L1).toInt(), 1);
+        QCOMPARE(print.value("fitToHeight"_L1).toInt(), 0);
+        QCOMPARE(print.value("titleRows"_L1).toString(), landscape ? u"1:2"_s : QString());
+        QCOMPARE(print.value("footer"_L1).toObject().value("center"_L1).toString(), u"Стр. &P из &N"_s);
+    }
+}
+
+// "<export name> <subject> <time>.xlsx": what the file holds and for when.
+void TestExcelWriter::fileNamedAfterWhatItHolds()
+{
+    const QDateTime time(QDate(2025, 4, 2), QTime(8, 15, 3));
+    ExcelWriter writer;
+    writer.setOutputFolder(m_folder);
+    writer.setExportName(u"Табель сделка"_s);
+    writer.setSubject(u"Март  2025"_s);
+    writer.setSaveTime(time);
+    QCOMPARE(writer.fileStem(time), u"Табель сделка Март 2025 2025-04-02 08-15-03"_s);
+    QCOMPARE(writer.open(QString()), 1);
+    QCOMPARE(writer.writeCell(1, 1, 1, u"x"_s), 1);
+    QCOMPARE(writer.setVisible(true), 1);
+    QCOMPARE(m_opener.opened, QStringList{m_folder + u"/Табель сделка Март 2025 2025-04-02 08-15-03.xlsx"_s});
+
+    // A subject that cannot be part of a file name is made one.
+    writer.setSubject(u"01.03.2025/01.04.2025"_s);
+    QCOMPARE(writer.fileStem(time), u"Табель сделка 01.03.2025_01.04.2025 2025-04-02 08-15-03"_s);
+    writer.setSubject(QString());
+    QCOMPARE(writer.fileStem(time), u"Табель сделка 2025-04-02 08-15-03"_s);
+}
+
+// A big sheet goes to disk row by row; a cell above the row being written
+// is refused and named, the rest is saved, and a file already there is
+// never replaced.
+void TestExcelWriter::workbookWrittenRowByRow()
+{
+    QVERIFY(QDir().mkpath(m_folder));
+    const QString path = m_folder + u"/книга.xlsx"_s;
+    {
+        Workbook book(Workbook::Order::RowByRow);
+        Worksheet *sheet = book.addSheet(u"Отчет"_s);
+        QVERIFY(sheet);
+        QVERIFY(sheet->write(1, 1, u"Марка"_s, CellOptions{true}));
+        QVERIFY(sheet->write(3, 2, u"7500.8"_s, CellOptions{false, CellKind::Money}));
+        QVERIFY(sheet->write(3, 1, u"Кронштейн"_s));
+        QVERIFY(!sheet->write(2, 1, u"поздно"_s));
+        QVERIFY(sheet->write(4, 1, u"007"_s, CellOptions{false, CellKind::Text}));
+        QVERIFY(book.hasWriteErrors());
+        QCOMPARE(book.errorString(), u"Ошибка при записи: лист 1, столбец 1, строка 2"_s);
+        QVERIFY(book.saveAs(path));
+        QVERIFY(!sheet->write(5, 1, u"после"_s));
+    }
+    QJsonObject book;
+    read(path, &book);
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(book.value("sheets"_L1).toArray().at(0).toString(), u"Отчет"_s);
+    QStringList cells;
+    for (const QJsonValue &value : book.value("cells"_L1).toArray()) {
+        const QJsonObject cell = value.toObject();
+        cells << u"%1,%2 %3 %4 %5"_s.arg(cell.value("row"_L1).toInt())
+                     .arg(cell.value("column"_L1).toInt())
+                     .arg(cell.value("value"_L1).toVariant().toString(), cell.value("type"_L1).toString(),
+                          cell.value("format"_L1).toString());
+    }
+    QCOMPARE(cells, QStringList({u"1,1 Марка string General"_s, u"3,1 Кронштейн string General"_s,
+                                 u"3,2 7500.8 number 0.00"_s, u"4,1 007 string @"_s}));
+
+    Workbook again;
+    QVERIFY(again.addSheet());
+    QVERIFY(!again.saveAs(path));
+    read(path, &book);
+    QCOMPARE(book.value("cells"_L1).toArray().size(), 4);
 }
 
 QTEST_MAIN(TestExcelWriter)

@@ -2,16 +2,23 @@
 #include "scriptedmessages.h"
 #include "widgets/excelwriter.h"
 #include "widgets/report.h"
+#include "widgets/reportlayout.h"
 #include "widgets/reportpreview.h"
 #include "xlsxbook.h"
 
+#include <QAbstractScrollArea>
 #include <QAction>
 #include <QLabel>
+#include <QPaintEngine>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
+#include <QProcess>
+#include <QScreen>
+#include <QSpinBox>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <numeric>
 
 using namespace Qt::StringLiterals;
 using namespace kordel;
@@ -62,6 +69,80 @@ report::Report sampleReport(int groups, int perGroup, int footerLines = 1)
     return r;
 }
 
+// The PDF's text in the order it was painted, blanks squeezed: the pieces
+// of a wrapped text follow each other, whatever is printed beside them.
+QString paintedText(const QString &path)
+{
+    QProcess process;
+    process.start(u"pdftotext"_s, {u"-raw"_s, path, u"-"_s});
+    if (!process.waitForFinished(60000) || process.exitCode() != 0)
+        return {};
+    return QString::fromUtf8(process.readAllStandardOutput()).simplified();
+}
+
+// A name of exactly forty letters, unique by its end: products and people
+// sharing a long beginning are told apart only by what a cut would lose.
+QString fortyLetters(const QString &start, int i)
+{
+    QString name = start + QString::number(i).rightJustified(4, u'0');
+    name.insert(start.size(), QString(40 - name.size(), u'ж'));
+    return name;
+}
+
+// The texts a page paints, recorded from the painter: a device whose engine
+// says it is a picture, so the layout hands it texts rather than glyphs.
+class TextRecorder : public QPaintDevice
+{
+public:
+    QStringList texts;
+
+    QPaintEngine *paintEngine() const override { return &m_engine; }
+
+protected:
+    int metric(PaintDeviceMetric metric) const override
+    {
+        switch (metric) {
+        case PdmWidth:
+        case PdmHeight:
+            return 20000;
+        case PdmDpiX:
+        case PdmDpiY:
+        case PdmPhysicalDpiX:
+        case PdmPhysicalDpiY:
+            return 1200;
+        case PdmDepth:
+            return 32;
+        case PdmDevicePixelRatio:
+            return 1;
+        case PdmDevicePixelRatioScaled:
+            return int(devicePixelRatioFScale());
+        default:
+            return 0;
+        }
+    }
+
+private:
+    class Engine : public QPaintEngine
+    {
+    public:
+        explicit Engine(TextRecorder &device) : m_device(device) {}
+        bool begin(QPaintDevice *) override { return true; }
+        bool end() override { return true; }
+        void updateState(const QPaintEngineState &) override {}
+        void drawPixmap(const QRectF &, const QPixmap &, const QRectF &) override {}
+        void drawPath(const QPainterPath &) override {}
+        void drawPolygon(const QPointF *, int, PolygonDrawMode) override {}
+        void drawRects(const QRectF *, int) override {}
+        void drawLines(const QLineF *, int) override {}
+        void drawTextItem(const QPointF &, const QTextItem &item) override { m_device.texts << item.text(); }
+        Type type() const override { return QPaintEngine::Picture; }
+
+    private:
+        TextRecorder &m_device;
+    };
+    mutable Engine m_engine{*this};
+};
+
 // The page each line of interest landed on (1-based), from the PDF's text.
 int pageOf(const QStringList &pages, const QString &text)
 {
@@ -82,16 +163,42 @@ private Q_SLOTS:
     void initTestCase();
     void init();
 
+    void lineTableGivesBackItsLines();
     void pages_data();
     void pages();
     void groupsAreNotTornApart();
     void previewShowsThePagesOfThePdf();
     void previewSavesPdfAndWorkbook();
     void unwritablePdfFails();
+    void namesArePrintedWhole_data();
+    void namesArePrintedWhole();
+    void textsTooLongForAnyWidthWrap();
+    void columnsTakeTheWidthOfTheirTexts();
+    void previewReachesTheLastOfTwentyThousandPages();
+    void previewFitsTheScreenAndKeys_data();
+    void previewFitsTheScreenAndKeys();
     void workbook();
+    void workbookCellKindsAndPrinting_data();
+    void workbookCellKindsAndPrinting();
+    void sheetOfFixedCells();
+    void failedCellIsToldAndTheRestSaved();
 
 private:
     QString pdfPath(const QString &name) const { return m_dir.filePath(name + u".pdf"_s); }
+    // Writes the PDF; KORDEL_KEEP_PDF=<folder> keeps a copy to look at.
+    bool writeKept(const report::Report &r, const QString &path) const
+    {
+        const bool written = report::writePdf(r, path);
+        const QString keep = qEnvironmentVariable("KORDEL_KEEP_PDF");
+        if (written && !keep.isEmpty())
+            QFile::copy(path, keep + u'/' + QFileInfo(path).fileName());
+        return written;
+    }
+    test::XlsxBook readBook(const QString &path) const
+    {
+        return test::XlsxBook::read(QString::fromUtf8(KORDEL_PYTHON), QString::fromUtf8(KORDEL_READXLSX),
+                                    path);
+    }
 
     QTemporaryDir m_dir;
     test::ScriptedMessages m_messages;
@@ -113,6 +220,48 @@ void TestReport::init()
     m_messages.clear();
     m_opener.opened.clear();
     report::setPdfPathChooser({});
+}
+
+// Lines come back as they were added, each distinct text kept once, and a
+// copy of a report is its own.
+void TestReport::lineTableGivesBackItsLines()
+{
+    QList<report::Line> given;
+    for (int i = 0; i < 20000; ++i) {
+        report::Line line;
+        line.kind = i % 5 == 0 ? report::LineKind::GroupHeader : report::LineKind::Detail;
+        line.bold = i % 5 == 0;
+        if (i % 5 == 0)
+            line.cells = {u"Группа "_s + QString::number(i / 5)};
+        else
+            line.cells = {u"Изделие "_s + QString::number(i % 50), QString(), u"О'Нил"_s, QString::number(i),
+                          u" "_s};
+        given << line;
+    }
+    report::LineTable table;
+    for (const report::Line &line : std::as_const(given))
+        table << line;
+    QCOMPARE(table.size(), given.size());
+    // The empty text, 4000 groups, 40 products (a fifth of the lines are
+    // groups), "О'Нил", the blank, 16000 numbers.
+    QCOMPARE(table.textCount(), 1 + 4000 + 40 + 1 + 1 + 16000);
+    int i = 0;
+    for (const report::Line &line : table) {
+        const report::Line &expected = given[i++];
+        QCOMPARE(line.kind, expected.kind);
+        QCOMPARE(line.bold, expected.bold);
+        QCOMPARE(line.cells, expected.cells);
+    }
+    QCOMPARE(table.cell(1, 2), u"О'Нил"_s);
+    QVERIFY(table.cell(1, 1).isEmpty());
+    QVERIFY(table.cell(1, 9).isEmpty()); // past the line's cells
+
+    report::LineTable copy = table;
+    copy << report::Line{report::LineKind::ReportFooter, {u"Итого:"_s, u"Изделие 7"_s}, true};
+    QCOMPARE(copy.size(), table.size() + 1);
+    QCOMPARE(table.last().cells, given.last().cells);
+    QCOMPARE(copy.last().cells, (QStringList{u"Итого:"_s, u"Изделие 7"_s}));
+    QCOMPARE(copy.textCount(), table.textCount() + 1);
 }
 
 void TestReport::pages_data()
@@ -267,8 +416,9 @@ void TestReport::previewSavesPdfAndWorkbook()
     QVERIFY(QTest::qWaitForWindowExposed(dialog));
     dialog->showPage(3);
     QCOMPARE(dialog->currentPage(), 3);
-    QCOMPARE(dialog->findChild<QLabel *>(u"pageLabel"_s)->text().trimmed(),
-             u"Страница 3 из "_s + QString::number(dialog->pageCount()));
+    QCOMPARE(dialog->findChild<QSpinBox *>(u"pageNumber"_s)->value(), 3);
+    QCOMPARE(dialog->findChild<QLabel *>(u"pageCount"_s)->text().trimmed(),
+             u"из "_s + QString::number(dialog->pageCount()));
 
     auto *savePdf = dialog->findChild<QAction *>(u"savePdf"_s);
     auto *saveXlsx = dialog->findChild<QAction *>(u"saveXlsx"_s);
@@ -311,6 +461,315 @@ void TestReport::unwritablePdfFails()
     QCOMPARE(m_messages.shown.first().caption, u"Ошибка"_s);
 }
 
+void TestReport::namesArePrintedWhole_data()
+{
+    QTest::addColumn<bool>("timesheet");
+    QTest::newRow("detailed report, portrait") << false;
+    QTest::newRow("month timesheet, landscape, ruled") << true;
+}
+
+// Forty-letter names, many sharing their first thirty-odd letters, printed
+// whole on their line with their figures, never cut with an ellipsis.
+void TestReport::namesArePrintedWhole()
+{
+    QFETCH(bool, timesheet);
+    report::Report r;
+    QStringList expected;
+    if (timesheet) {
+        r.pageHeader = u"Март 2025 г."_s;
+        r.orientation = QPageLayout::Landscape;
+        r.ruled = true;
+        r.columns.append({QString(), 7, Qt::AlignLeft | Qt::AlignVCenter});
+        for (int day = 1; day <= 31; ++day)
+            r.columns.append({QString::number(day), 1, Qt::AlignCenter});
+        r.columns.append({u"Итого"_s, 2.2, Qt::AlignCenter});
+        for (int i = 0; i < 70; ++i) {
+            const QString name = fortyLetters(u"Константинопольская-Щербакова Анна "_s, i);
+            report::Line line;
+            line.cells << name;
+            QStringList days;
+            for (int day = 1; day <= 31; ++day) {
+                line.cells << (day % 7 ? u"12"_s : QString());
+                if (day % 7)
+                    days << u"12"_s;
+            }
+            line.cells << u"312"_s;
+            r.lines << line;
+            expected << name + u' ' + days.join(u' ') + u" 312"_s;
+        }
+    } else {
+        r.title = u"   Детальный отчет по рабочим за период с 01.03.2025 по 01.04.2025"_s;
+        r.columns = {{u"Изделие"_s, 2.2, Qt::AlignLeft},
+                     {u"Операция"_s, 2.2, Qt::AlignLeft},
+                     {u"Вид продукции"_s, 2.6, Qt::AlignLeft},
+                     {u"Часы"_s, 1, Qt::AlignRight, CellKind::Number},
+                     {u"Брак"_s, 1, Qt::AlignRight, CellKind::Number},
+                     {u"Количество"_s, 1.6, Qt::AlignRight, CellKind::Number},
+                     {u"Сумма"_s, 2.6, Qt::AlignRight, CellKind::Money}};
+        for (int w = 0; w < 6; ++w) {
+            const QString worker = fortyLetters(u"Гончаренко-Вишневецкий Виктор Степанов"_s, w);
+            r.lines << report::Line{report::LineKind::GroupHeader,
+                                    {worker, {}, {}, u"Часы"_s, u"Брак"_s, u"Количество"_s, u"Сумма"_s},
+                                    true};
+            expected << worker + u" Часы Брак Количество Сумма"_s;
+            for (int d = 0; d < 12; ++d) {
+                const QString product = fortyLetters(u"Опора регулируемая оцинкованная М12 "_s, w * 100 + d);
+                const QString operation = u"Сборка "_s + QString::number(d);
+                r.lines << report::Line{report::LineKind::Detail,
+                                        {product, operation, u"Готовая продукция"_s, u"176.50"_s, u"12"_s,
+                                         u"1200"_s, u"107266.70"_s}};
+                expected << product + u' ' + operation + u" Готовая продукция 176.50 12 1200 107266.70"_s;
+            }
+            r.lines << report::Line{report::LineKind::GroupFooter,
+                                    {u"Цена ср. сд. за 1 ч.:"_s, {}, {}, {}, {}, u"100.00"_s, u"83.33"_s}};
+        }
+    }
+    const QString path = pdfPath(QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'_'));
+    QVERIFY(writeKept(r, path));
+    const QStringList pages = test::pdfPages(path);
+    QVERIFY(!pages.isEmpty());
+    const QString all = pages.join(u'\f');
+    QVERIFY2(!all.contains(u'…') && !all.contains(u"..."_s), qPrintable(all));
+    QStringList lines;
+    for (const QString &page : pages)
+        lines << test::squeezedLines(page);
+    for (const QString &line : std::as_const(expected)) {
+        QVERIFY2(lines.contains(line), qPrintable(line + u"\n\n"_s + all));
+    }
+}
+
+// A text no column can hold wraps onto further lines of its row, which
+// grows; the pages count the grown rows, so nothing runs into the next row
+// or off the page, and a row is never split between pages.
+void TestReport::textsTooLongForAnyWidthWrap()
+{
+    QStringList words;
+    for (int w = 1; w <= 45; ++w)
+        words << u"слово"_s + QString::number(w);
+    const QString tooLong = words.join(u' ');
+    const QString oneWord = QString(150, u'ы') + u"конец"_s;
+
+    report::Report r;
+    r.title = u"Переносы"_s;
+    r.columns = {{u"Изделие"_s, 3, Qt::AlignLeft},
+                 {u"Количество"_s, 1, Qt::AlignRight, CellKind::Integer},
+                 {u"Сумма"_s, 1, Qt::AlignRight, CellKind::Money}};
+    r.lines << report::Line{report::LineKind::GroupHeader, {u"Группа "_s + tooLong}, true};
+    for (int i = 0; i < 150; ++i) {
+        const QString n = QString::number(i);
+        const QString name = i % 3 == 0   ? QString(u"№"_s + n + u' ' + tooLong)
+                             : i % 3 == 1 ? QString(u"Изделие "_s + n)
+                                          : QString(oneWord + n);
+        r.lines << report::Line{report::LineKind::Detail, {name, n, n + u".50"_s}};
+    }
+    const QString path = pdfPath(u"wrapped"_s);
+    QVERIFY(writeKept(r, path));
+    const QStringList pages = test::pdfPages(path);
+    QVERIFY(pages.size() > 2);
+    QVERIFY(!pages.join(u'\f').contains(u'…'));
+
+    for (int p = 0; p < pages.size(); ++p) {
+        const QStringList lines = test::squeezedLines(pages[p]);
+        // The page's own footer ends it: no row ran past it.
+        QCOMPARE(lines.last(), u"Страница %1 из %2"_s.arg(p + 1).arg(pages.size()));
+    }
+    // Every row on one page, whole: the wrapped pieces of its name one
+    // after the other, its figures beside them.
+    for (int i = 0; i < 150; ++i) {
+        const QString n = QString::number(i);
+        const QString name = i % 3 == 0   ? QString(u"№"_s + n + u' ' + tooLong)
+                             : i % 3 == 1 ? QString(u"Изделие "_s + n)
+                                          : QString(oneWord + n);
+        int found = 0;
+        for (int p = 0; p < pages.size(); ++p) {
+            const QString page = pages[p].simplified();
+            if (!page.contains(n + u' ' + n + u".50"_s) && !page.contains(n + u".50"_s))
+                continue;
+            if (i % 3 == 2) {
+                // A word longer than the column breaks where it must.
+                if (QString(page).remove(u' ').contains(oneWord.left(60)))
+                    found = p + 1;
+            } else if (page.contains(name.section(u' ', 0, 1) + u' ')) {
+                found = p + 1;
+            }
+        }
+        QVERIFY2(found > 0, qPrintable(n));
+    }
+    const QString painted = paintedText(path);
+    for (int i = 0; i < 150; ++i) {
+        const QString n = QString::number(i);
+        if (i % 3 == 0)
+            QVERIFY2(painted.contains(u"№"_s + n + u' ' + tooLong + u' ' + n + u' ' + n + u".50"_s),
+                     qPrintable(n));
+        else if (i % 3 == 2)
+            QVERIFY2(QString(painted).remove(u' ').contains(oneWord + n + n + n + u".50"_s), qPrintable(n));
+    }
+    // The spanning group name too.
+    QVERIFY(painted.contains(u"Группа "_s + tooLong + u" №0 "_s));
+}
+
+// Figures get the width they need, the names what is left; when names do
+// not fit, the figures keep their width and the names give up room.
+void TestReport::columnsTakeTheWidthOfTheirTexts()
+{
+    QImage device(1, 1, QImage::Format_RGB32);
+    device.setDotsPerMeterX(qRound(1200 / 0.0254));
+    device.setDotsPerMeterY(qRound(1200 / 0.0254));
+    const QRectF paper(0, 0, 8700, 13000); // about 184 mm by 275 mm
+    const QFontMetricsF bold(report::detail::reportFont(report::detail::bodyPoints, true), &device);
+    const qreal padding = 2 * 1200 / 25.4;
+
+    auto widths = [&](const QString &name) {
+        report::Report r;
+        r.columns = {{u"Наименование"_s, 1, Qt::AlignLeft},
+                     {u"Количество"_s, 5, Qt::AlignRight},
+                     {u"Сумма"_s, 5, Qt::AlignRight, CellKind::Money}};
+        r.lines << report::Line{report::LineKind::Detail, {name, u"12"_s, u"7500.80"_s}};
+        r.lines << report::Line{report::LineKind::Detail, {u"Ещё"_s, u"3"_s, u"1234567.25"_s}};
+        const report::PageLayout layout(r, device, paper);
+        return layout.columnWidths();
+    };
+    const QList<qreal> narrow = widths(u"Кронштейн"_s);
+    const QList<qreal> wide = widths(QString(400, u'ш'));
+    // The caption "Количество" in bold is that column's widest text, the
+    // largest sum the other's, whatever the columns' weights.
+    QCOMPARE(qRound(narrow[1]), qRound(bold.horizontalAdvance(u"Количество"_s) + padding));
+    QVERIFY(narrow[2] < bold.horizontalAdvance(u"1234567.25"_s) + padding + 2);
+    QVERIFY(narrow[2] >= QFontMetricsF(report::detail::reportFont(report::detail::bodyPoints, false), &device)
+                                 .horizontalAdvance(u"1234567.25"_s) +
+                             padding);
+    QCOMPARE(narrow[0] + narrow[1] + narrow[2], paper.width());
+    QCOMPARE(wide[1], narrow[1]);
+    QCOMPARE(wide[2], narrow[2]);
+    QCOMPARE(wide[0], narrow[0]);
+}
+
+// A report of twenty thousand pages: no widget as tall as its pages, the
+// last page reached by its number and shown in the view with its own texts.
+void TestReport::previewReachesTheLastOfTwentyThousandPages()
+{
+    report::Report r;
+    r.title = u"Отчет по рабочим"_s;
+    r.columns = {{u"Вид продукции"_s, 2.4, Qt::AlignLeft},
+                 {u"Операция"_s, 3, Qt::AlignLeft},
+                 {u"Количество"_s, 1.5, Qt::AlignRight, CellKind::Number},
+                 {u"Сумма"_s, 1.8, Qt::AlignRight, CellKind::Money}};
+    QStringList operations, figures;
+    for (int i = 0; i < 500; ++i) {
+        operations << u"Операция "_s + QString::number(i);
+        figures << QString::number(i * 7) + u".25"_s;
+    }
+    const QString kinds[2] = {u"Готовая продукция"_s, u"Заготовка"_s};
+    constexpr int lines = 1'400'000;
+    r.lines.reserve(lines);
+    for (int i = 0; i < lines - 1; ++i)
+        r.lines << report::Line{report::LineKind::Detail,
+                                {kinds[i % 2], operations[i % 500], figures[i % 499], figures[i % 487]}};
+    r.lines << report::Line{
+        report::LineKind::ReportFooter, {u"Последняя строка отчета"_s, {}, u"1"_s, u"2.00"_s}, true};
+
+    QWidget parent;
+    std::unique_ptr<QDialog> dialog(report::createPreview(r, &parent));
+    auto *preview = qobject_cast<report::PreviewDialog *>(dialog.get());
+    QVERIFY(preview);
+    const int count = preview->pageCount();
+    QVERIFY2(count >= 20000, qPrintable(QString::number(count)));
+    preview->show();
+    QVERIFY(QTest::qWaitForWindowExposed(preview));
+    // Nothing in the dialog is taller than Qt allows a widget to be.
+    for (const QWidget *child : preview->findChildren<QWidget *>())
+        QVERIFY(child->height() < 100000);
+
+    auto *number = preview->findChild<QSpinBox *>(u"pageNumber"_s);
+    QVERIFY(number);
+    QCOMPARE(number->maximum(), count);
+    number->setValue(count);
+    QCOMPARE(preview->currentPage(), count);
+
+    // The view shows the last page's image where the page is...
+    auto *view = preview->findChild<QAbstractScrollArea *>(u"pageView"_s);
+    QVERIFY(view);
+    const QImage shown = view->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QRect where = preview->pageRect(count);
+    const QRect visible = where.intersected(QRect(QPoint(0, 0), shown.size()));
+    QVERIFY(visible.height() > 100);
+    const QImage page = preview->pageImage(count).convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(shown.copy(visible), page.copy(visible.translated(-where.topLeft())));
+    QVERIFY(page != preview->pageImage(count - 1).convertToFormat(QImage::Format_RGB32));
+
+    // ...and that page is the report's last: its last line and its number.
+    TextRecorder recorder;
+    {
+        QPainter painter(&recorder);
+        preview->paintPage(painter, count);
+    }
+    QVERIFY2(recorder.texts.contains(u"Последняя строка отчета"_s), qPrintable(recorder.texts.join(u'|')));
+    QVERIFY(recorder.texts.contains(u"Страница %1 из %1"_s.arg(count)));
+}
+
+void TestReport::previewFitsTheScreenAndKeys_data()
+{
+    QTest::addColumn<QPageLayout::Orientation>("orientation");
+    // On a workstation's screen a portrait page at its real size is too
+    // tall, a landscape one fits.
+    QTest::newRow("portrait") << QPageLayout::Portrait;
+    QTest::newRow("landscape") << QPageLayout::Landscape;
+}
+
+void TestReport::previewFitsTheScreenAndKeys()
+{
+    QFETCH(QPageLayout::Orientation, orientation);
+    report::Report r = sampleReport(30, 9);
+    r.orientation = orientation;
+    QWidget parent;
+    auto *preview = qobject_cast<report::PreviewDialog *>(report::createPreview(r, &parent));
+    QVERIFY(preview);
+    preview->show();
+    QVERIFY(QTest::qWaitForWindowExposed(preview));
+
+    const QRect screen = preview->screen()->availableGeometry();
+    const qreal dotsPerMm = preview->logicalDpiX() / 25.4;
+    const QSize page = orientation == QPageLayout::Portrait
+                           ? QSize(qRound(210 * dotsPerMm), qRound(297 * dotsPerMm))
+                           : QSize(qRound(297 * dotsPerMm), qRound(210 * dotsPerMm));
+    // Maximised where a page at its real size and the tool bar do not fit,
+    // otherwise as large as that page.
+    if (page.width() + 40 > screen.width() || page.height() + 40 > screen.height())
+        QVERIFY(preview->isMaximized());
+    else if (page.width() + 200 < screen.width() && page.height() + 200 < screen.height())
+        QVERIFY(!preview->isMaximized() && std::abs(preview->zoom() - 1) < 0.05);
+    QVERIFY2(
+        screen.contains(preview->frameGeometry()),
+        qPrintable(u"%1x%2"_s.arg(preview->frameGeometry().width()).arg(preview->frameGeometry().height())));
+    // The page fills the view's width.
+    auto *view = preview->findChild<QAbstractScrollArea *>(u"pageView"_s);
+    QVERIFY(preview->fitsPageWidth());
+    QTRY_VERIFY(std::abs(preview->pageRect(1).width() - (view->viewport()->width() - 24)) <= 2);
+
+    const int count = preview->pageCount();
+    QVERIFY(count > 3);
+    auto *number = preview->findChild<QSpinBox *>(u"pageNumber"_s);
+    QTest::keyClick(view, Qt::Key_End);
+    QCOMPARE(preview->currentPage(), count);
+    QCOMPARE(number->value(), count);
+    QTest::keyClick(view, Qt::Key_Home);
+    QCOMPARE(preview->currentPage(), 1);
+    QTest::keyClick(view, Qt::Key_PageDown);
+    QTest::keyClick(view, Qt::Key_PageDown);
+    QCOMPARE(preview->currentPage(), 3);
+    QCOMPARE(number->value(), 3);
+    QTest::keyClick(view, Qt::Key_PageUp);
+    QCOMPARE(preview->currentPage(), 2);
+    // Zooming keeps the page in view and leaves the page width.
+    QTest::keyClick(view, Qt::Key_Plus, Qt::ControlModifier);
+    QVERIFY(!preview->fitsPageWidth());
+    QCOMPARE(preview->currentPage(), 2);
+    QCOMPARE(preview->findChild<QAction *>(u"print"_s)->shortcut(), QKeySequence(QKeySequence::Print));
+
+    QTest::keyClick(view, Qt::Key_Escape);
+    QVERIFY(!preview->isVisible());
+}
+
 void TestReport::workbook()
 {
     report::Report r;
@@ -326,7 +785,7 @@ void TestReport::workbook()
 
     ExcelWriter writer;
     writer.setOutputFolder(m_dir.filePath(u"books"_s));
-    QCOMPARE(report::exportXlsx(r, writer), 1);
+    QVERIFY(report::exportXlsx(r, writer));
     QCOMPARE(m_opener.opened.size(), 1);
     const auto book = test::XlsxBook::read(QString::fromUtf8(KORDEL_PYTHON),
                                            QString::fromUtf8(KORDEL_READXLSX), m_opener.opened.first());
@@ -346,6 +805,192 @@ void TestReport::workbook()
     QCOMPARE(book.cell(6, 3).value.toDouble(), 833.33);
     QVERIFY(book.cell(6, 1).bold);
     QVERIFY(book.widths.value(u"1"_s).toDouble() < 20);
+}
+
+void TestReport::workbookCellKindsAndPrinting_data()
+{
+    QTest::addColumn<QPageLayout::Orientation>("orientation");
+    QTest::addColumn<QString>("pageHeader");
+    QTest::addColumn<QString>("titleRows");
+    QTest::newRow("portrait, captions repeated") << QPageLayout::Portrait << QString() << u"2:2"_s;
+    QTest::newRow("landscape, period and captions repeated")
+        << QPageLayout::Landscape << u"Март 2025 г."_s << u"2:3"_s;
+}
+
+// Money is a number shown with two decimals (three where the mask has
+// them), hours and pieces are numbers, texts stay text; the sheet prints one
+// page wide with its captions on every page and numbered pages.
+void TestReport::workbookCellKindsAndPrinting()
+{
+    QFETCH(QPageLayout::Orientation, orientation);
+    QFETCH(QString, pageHeader);
+    QFETCH(QString, titleRows);
+    report::Report r;
+    r.title = u"   Детальный отчет по продукции за период с 01.03.2025 по 01.04.2025"_s;
+    r.pageHeader = pageHeader;
+    r.orientation = orientation;
+    r.columns = {{u"Изделие"_s, 2, Qt::AlignLeft},
+                 {u"Код"_s, 1, Qt::AlignLeft, CellKind::Text},
+                 {u"Часы"_s, 1, Qt::AlignRight, CellKind::Number},
+                 {u"Кол-во"_s, 1, Qt::AlignRight, CellKind::Integer},
+                 {u"Сумма"_s, 1, Qt::AlignRight, CellKind::Money},
+                 {u"Масса"_s, 1, Qt::AlignRight, CellKind::Number, u"0.000"_s}};
+    r.lines << report::Line{report::LineKind::Detail,
+                            {u"Кронштейн"_s, u"007"_s, u"7.5"_s, u"12"_s, u"7500.80"_s, u"1.5"_s}};
+    r.lines << report::Line{report::LineKind::Detail,
+                            {u"Опора"_s, u"12"_s, u"8"_s, u"3"_s, u"107266.7"_s, u"0.125"_s}};
+    r.lines << report::Line{report::LineKind::Detail,
+                            {u"Швеллер"_s, {}, u"0.25"_s, u"1"_s, u"12.345"_s, u"2"_s}};
+    r.lines << report::Line{
+        report::LineKind::GroupFooter, {u"Итого:"_s, {}, {}, u"16"_s, u"114779.845"_s, {}}, true};
+    ExcelWriter writer;
+    writer.setOutputFolder(m_dir.filePath(QString::fromLatin1(QTest::currentDataTag())));
+    writer.setSaveTime(QDateTime(QDate(2025, 4, 1), QTime(9, 30)));
+    QList<int> written;
+    QVERIFY(report::exportXlsx(r, writer, [&](int row) { written << row; }));
+    QVERIFY(m_messages.shown.isEmpty());
+    const QString saved = m_opener.opened.value(0);
+    QCOMPARE(QFileInfo(saved).fileName(),
+             u"Детальный отчет по продукции за период с 01.03.2025 по 01.04.2025 2025-04-01 09-30-00.xlsx"_s);
+    const test::XlsxBook book = readBook(saved);
+    QVERIFY2(book.error.isEmpty(), qPrintable(book.error));
+
+    const int first = pageHeader.isEmpty() ? 3 : 4; // the first line's row
+    QCOMPARE(written, (QList<int>{first, first + 1, first + 2, first + 3}));
+    struct Expected
+    {
+        int row, column;
+        QString type;
+        QVariant value;
+        QString format;
+    };
+    const QList<Expected> cells = {
+        {first, 1, u"string"_s, u"Кронштейн"_s, u"General"_s},
+        {first, 2, u"string"_s, u"007"_s, u"@"_s},
+        {first + 1, 2, u"string"_s, u"12"_s, u"@"_s},
+        {first, 3, u"number"_s, 7.5, u"0.0"_s},
+        {first + 1, 3, u"number"_s, 8.0, u"0"_s},
+        {first + 2, 3, u"number"_s, 0.25, u"0.00"_s},
+        {first, 4, u"number"_s, 12.0, u"0"_s},
+        {first, 5, u"number"_s, 7500.8, u"0.00"_s},
+        {first + 1, 5, u"number"_s, 107266.7, u"0.00"_s},
+        {first + 2, 5, u"number"_s, 12.345, u"0.000"_s},
+        {first, 6, u"number"_s, 1.5, u"0.000"_s},
+        {first + 3, 1, u"string"_s, u"Итого:"_s, u"General"_s},
+        {first + 3, 5, u"number"_s, 114779.845, u"0.000"_s},
+    };
+    for (const Expected &e : cells) {
+        const test::XlsxCell cell = book.cell(e.row, e.column);
+        const QString where = u"row %1, column %2"_s.arg(e.row).arg(e.column);
+        QVERIFY2(cell.type == e.type, qPrintable(where + u": "_s + cell.type));
+        if (e.type == u"number"_s)
+            QCOMPARE(cell.value.toDouble(), e.value.toDouble());
+        else
+            QCOMPARE(cell.value.toString(), e.value.toString());
+        QVERIFY2(cell.format == e.format, qPrintable(where + u": "_s + cell.format));
+    }
+    QVERIFY(book.cell(first + 3, 5).bold);
+    QVERIFY(book.cell(first - 1, 5).bold); // the caption
+    // Shown with two decimals, the sum is wider than its text.
+    QVERIFY(book.width(5) >= QString(u"107266.70"_s).size() + 1);
+
+    QCOMPARE(book.print.orientation, orientation == QPageLayout::Landscape ? u"landscape"_s : u"portrait"_s);
+    QCOMPARE(book.print.paperSize, 9);
+    QVERIFY(book.print.fitToPage);
+    QCOMPARE(book.print.fitToWidth, 1);
+    QCOMPARE(book.print.fitToHeight, 0);
+    QCOMPARE(book.print.titleRows, titleRows);
+    QCOMPARE(book.print.footer, u"Стр. &P из &N"_s);
+}
+
+// A sheet of cells at fixed places, as a month timesheet is laid out: cells
+// in any order, the file named after what it holds, progress row by row.
+void TestReport::sheetOfFixedCells()
+{
+    report::SheetSpec sheet;
+    sheet.name = u"Табель"_s;
+    sheet.print.orientation = QPageLayout::Landscape;
+    sheet.print.repeatFirstRow = 1;
+    sheet.print.repeatLastRow = 2;
+    sheet.columnWidths.insert(1, 30);
+    CellOptions bold{true};
+    CellOptions text{false, CellKind::Text};
+    CellOptions hours{false, CellKind::Number};
+    CellOptions money{false, CellKind::Money};
+    // The body first, the header after: the writer puts them in order.
+    for (int i = 0; i < 40; ++i) {
+        const int row = 3 + i;
+        sheet.put(row, 1, u"Работник "_s + QString::number(i), text);
+        sheet.put(row, 2, u"8"_s, hours);
+        sheet.put(row, 3, i % 2 ? u"7.5"_s : QString(), hours);
+        sheet.put(row, 34, u"7500.8"_s, money);
+    }
+    sheet.put(1, 1, u"Март 2025"_s, CellOptions{true, CellKind::Text, {}, true});
+    sheet.put(2, 1, u"Фамилия И.О."_s, CellOptions{true, CellKind::Text});
+    for (int day = 1; day <= 31; ++day)
+        sheet.put(2, 1 + day, QString::number(day), bold);
+    sheet.put(2, 34, u"Итого (р.)"_s, CellOptions{true, CellKind::Text});
+
+    ExcelWriter writer;
+    writer.setOutputFolder(m_dir.filePath(u"fixed"_s));
+    writer.setExportName(u"Табель сделка"_s);
+    writer.setSubject(u"Март 2025"_s);
+    writer.setSaveTime(QDateTime(QDate(2025, 4, 1), QTime(10, 0)));
+    QList<int> rows;
+    QVERIFY(report::exportXlsx(sheet, writer, [&](int row) { rows << row; }));
+    QVERIFY(m_messages.shown.isEmpty());
+    QList<int> expectedRows(42);
+    std::iota(expectedRows.begin(), expectedRows.end(), 1);
+    QCOMPARE(rows, expectedRows);
+
+    const QString saved = m_opener.opened.value(0);
+    QCOMPARE(QFileInfo(saved).fileName(), u"Табель сделка Март 2025 2025-04-01 10-00-00.xlsx"_s);
+    const test::XlsxBook book = readBook(saved);
+    QVERIFY2(book.error.isEmpty(), qPrintable(book.error));
+    QCOMPARE(book.sheets, QStringList{u"Табель"_s});
+    QCOMPARE(book.text(1, 1), u"Март 2025"_s);
+    QCOMPARE(book.cell(1, 1).format, u"@"_s);
+    QCOMPARE(book.cell(2, 32).value.toDouble(), 31.0);
+    QVERIFY(book.cell(2, 32).bold);
+    QCOMPARE(book.cell(3, 1).type, u"string"_s);
+    QCOMPARE(book.cell(3, 2).value.toDouble(), 8.0);
+    QCOMPARE(book.cell(4, 3).value.toDouble(), 7.5);
+    QCOMPARE(book.cell(4, 3).format, u"0.0"_s);
+    QVERIFY(book.cells.value(u"3,3"_s).type.isEmpty()); // an empty text writes nothing
+    QCOMPARE(book.cell(42, 34).value.toDouble(), 7500.8);
+    QCOMPARE(book.cell(42, 34).format, u"0.00"_s);
+    // A width of its own, the others fitted; the spanning title widens nothing.
+    QVERIFY(book.width(1) >= 30 && book.width(1) < 31);
+    QVERIFY(book.width(34) >= QString(u"Итого (р.)"_s).size() + 1);
+    QVERIFY(book.width(2) < 5);
+
+    QCOMPARE(book.print.orientation, u"landscape"_s);
+    QVERIFY(book.print.fitToPage);
+    QCOMPARE(book.print.fitToWidth, 1);
+    QCOMPARE(book.print.fitToHeight, 0);
+    QCOMPARE(book.print.titleRows, u"1:2"_s);
+    QCOMPARE(book.print.footer, u"Стр. &P из &N"_s);
+}
+
+// A cell that cannot be written does not lose the workbook: the user hears
+// of the first such cell and gets the rest.
+void TestReport::failedCellIsToldAndTheRestSaved()
+{
+    report::SheetSpec sheet;
+    sheet.put(1, 1, u"Марка"_s);
+    sheet.put(1048577, 2, u"за последней строкой"_s);
+    sheet.put(2, 3, QString(40000, u'я')); // longer than a cell holds
+    sheet.put(2, 1, u"Кронштейн"_s);
+    ExcelWriter writer;
+    writer.setOutputFolder(m_dir.filePath(u"failed"_s));
+    QVERIFY(report::exportXlsx(sheet, writer));
+    QCOMPARE(m_messages.shown.size(), 1);
+    QCOMPARE(m_messages.shown.first().text, u"Ошибка при записи: лист 1, столбец 3, строка 2"_s);
+    QCOMPARE(m_messages.shown.first().caption, u"Ошибка Microsoft Excel"_s);
+    const test::XlsxBook book = readBook(m_opener.opened.value(0));
+    QVERIFY2(book.error.isEmpty(), qPrintable(book.error));
+    QCOMPARE(book.text(1, 1), u"Марка"_s);
+    QCOMPARE(book.text(2, 1), u"Кронштейн"_s);
 }
 
 QTEST_MAIN(TestReport)
