@@ -3,7 +3,8 @@
 // its hours upkeep (a few hundred saves each, one in ten a change that moves
 // a row to another day, a pause of a quarter second on average between two
 // saves, KORDEL_BENCH_LOAD_PAUSE_MS), while a clerk on another connection
-// rebuilds the month's timesheets and opens the payroll again and again.  Prints the
+// rebuilds the month's timesheets and opens the payroll again and again, a
+// second apart (KORDEL_BENCH_LOAD_CLERK_PAUSE_MS).  Prints the
 // saves' median and 99th percentile against one foreman saving alone, and
 // checks afterwards that every row saved is there once with its last values
 // and that every hours cell of the month is what a rebuild from the journal
@@ -156,7 +157,7 @@ struct Clerk
 
 // The month rebuilt and the payroll opened, over and over, until every
 // foreman is done; at least once.
-void clerk(const Factory &factory, Clerk &out, std::latch &ready, std::latch &start,
+void clerk(const Factory &factory, int pauseMs, Clerk &out, std::latch &ready, std::latch &start,
            const std::atomic<int> &foremenLeft)
 {
     try {
@@ -172,6 +173,8 @@ void clerk(const Factory &factory, Clerk &out, std::latch &ready, std::latch &st
             out.pieceworkRebuildMs << bench::elapsedMs([&] { piecework.rebuild(factory.month); });
             out.payrollMs << bench::elapsedMs([&] { payroll.openPayroll(factory.month); });
             payroll.payroll().close();
+            for (int waited = 0; waited < pauseMs && foremenLeft.load() > 0; waited += 50)
+                QThread::msleep(50);
         } while (foremenLeft.load() > 0);
     } catch (const DbError &e) {
         out.error = e.message();
@@ -248,6 +251,9 @@ int main(int argc, char **argv)
     const int pauseMs = qEnvironmentVariableIsSet("KORDEL_BENCH_LOAD_PAUSE_MS")
                             ? qEnvironmentVariableIntValue("KORDEL_BENCH_LOAD_PAUSE_MS")
                             : 250;
+    const int clerkPauseMs = qEnvironmentVariableIsSet("KORDEL_BENCH_LOAD_CLERK_PAUSE_MS")
+                                 ? qEnvironmentVariableIntValue("KORDEL_BENCH_LOAD_CLERK_PAUSE_MS")
+                                 : 1000;
 
     Factory factory;
     factory.month = MonthPeriod::containing(bench::benchMonth());
@@ -307,7 +313,7 @@ int main(int argc, char **argv)
             --foremenLeft;
         });
     }
-    threads << QThread::create([&] { clerk(factory, office, ready, start, foremenLeft); });
+    threads << QThread::create([&] { clerk(factory, clerkPauseMs, office, ready, start, foremenLeft); });
     for (QThread *thread : threads)
         thread->start();
     ready.wait();
@@ -338,13 +344,17 @@ int main(int argc, char **argv)
                  errors.isEmpty() ? u"%1 saves refused as duplicates"_s.arg(refused) : errors.join(u"; "_s));
 
     const double single = bench::median(alone.saveMs);
+    double heldMs = 0;
+    for (double ms : office.shiftRebuildMs + office.pieceworkRebuildMs)
+        heldMs += ms;
     bench::note(
-        u"load: %1 foremen x %2 saves, %5 ms apart on average, in %3 s; the clerk rebuilt the month %4 "
-        "times"_s.arg(kForemen)
+        u"load: %1 foremen x %2 saves, %3 ms apart on average, in %4 s; the clerk rebuilt the month %5 "
+        "times, holding it %6% of the time"_s.arg(kForemen)
             .arg(saves)
+            .arg(pauseMs)
             .arg(loadMs / 1000, 0, 'f', 1)
             .arg(office.shiftRebuildMs.size())
-            .arg(pauseMs));
+            .arg(loadMs > 0 ? 100 * heldMs / loadMs : 0, 0, 'f', 0));
     bench::figure(u"load.single.median"_s, u"load: one connection alone, median save"_s, single);
     bench::figure(u"load.median"_s, u"load: 50 connections, median save vs one alone"_s, bench::median(all),
                   {}, single);
