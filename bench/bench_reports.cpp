@@ -33,6 +33,12 @@ QString text(const Decimal &value)
     return bench::canonicalText(value.toString());
 }
 
+// The report's name without its period.
+QString nameOf(const report::Report &computed)
+{
+    return computed.title.section(u" за период"_s, 0, 0).trimmed();
+}
+
 bench::Rows rowsOf(const QList<WorkerDetailRow> &rows)
 {
     bench::Rows out;
@@ -148,7 +154,7 @@ int main(int argc, char **argv)
                 pages = preview.pageCount();
             });
             bench::figure(u"report."_s + one.id + u".first_page"_s,
-                          u"%1: preview, first page (%2 lines, %3 pages)"_s.arg(computed.title.trimmed())
+                          u"%1: preview, first page (%2 lines, %3 pages)"_s.arg(nameOf(computed))
                               .arg(computed.lines.size())
                               .arg(pages),
                           firstPage, bench::Target::underMs(2000));
@@ -163,7 +169,7 @@ int main(int argc, char **argv)
             3, [&] { written = report::writePdf(printed.first().compute(), path) && written; });
         bench::check(u"report.worker_detail.pdf"_s, written, u"the PDF was written"_s);
         bench::figure(u"report.worker_detail.pdf"_s,
-                      u"%1: whole PDF, rows read and computed"_s.arg(detailed.title.trimmed()), pdf,
+                      u"%1: whole PDF, rows read and computed"_s.arg(nameOf(detailed)), pdf,
                       bench::Target::underMs(10000));
 
         // The statements, each against libpq; the store's rows must all be
