@@ -40,8 +40,9 @@ void preview(const QString &name, const report::Report &computed)
     const int pages = dialog.pageCount();
     dialog.showPage(pages);
     bench::showPainted(dialog);
-    bench::check(u"memory."_s + name + u".last_page"_s, dialog.currentPage() == pages,
-                 u"page %1 of %2 in view"_s.arg(dialog.currentPage()).arg(pages));
+    bench::targetMet(u"memory."_s + name + u".last_page"_s,
+                     u"the preview of %1 reaches its last page"_s.arg(name), dialog.currentPage() == pages,
+                     u"page %1 of %2 in view"_s.arg(dialog.currentPage()).arg(pages));
     bench::memoryFigure(u"memory."_s + name,
                         u"peak memory with the preview of %1 open (%2 pages)"_s.arg(name).arg(pages),
                         bench::peakResidentMb(), bench::Target::underMb(200));

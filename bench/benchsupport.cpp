@@ -227,6 +227,13 @@ void note(const QString &text)
     QTextStream(stdout) << text << Qt::endl;
 }
 
+void targetMet(const QString &id, const QString &label, bool met, const QString &detail)
+{
+    QTextStream(stdout) << label << u": "_s << (met ? u"yes"_s : u"NO"_s)
+                        << (detail.isEmpty() ? QString() : u" ("_s + detail + u')') << Qt::endl;
+    appendResult({u"target"_s, id, label, met ? u"PASS"_s : u"FAIL"_s, detail});
+}
+
 bool check(const QString &id, bool ok, const QString &detail)
 {
     QTextStream(stdout) << u"check "_s << id << u": "_s << (ok ? u"ok"_s : u"FAILED"_s)
@@ -261,6 +268,12 @@ void installPrintedMessages()
 {
     static PrintedMessages service;
     MessageService::install(&service);
+    // The offscreen platform's word on every dialog shown says nothing here.
+    static const QtMessageHandler previous = qInstallMessageHandler(nullptr);
+    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &context, const QString &message) {
+        if (!message.contains(u"propagateSizeHints"_s))
+            previous(type, context, message);
+    });
 }
 
 int messagesShown()

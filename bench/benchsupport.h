@@ -70,6 +70,9 @@ void figure(const QString &id, const QString &label, double ms, Target target = 
 void memoryFigure(const QString &id, const QString &label, double megabytes, Target target = {});
 // A count or other number that is neither a time nor memory.
 void note(const QString &text);
+// A target met or not that is no number (a preview reaches its last page):
+// marked PASS or FAIL in the summary, never failing the run.
+void targetMet(const QString &id, const QString &label, bool met, const QString &detail = {});
 // A result check: the client's path and its reference (or the rows before
 // and after) agree.  A failed check fails scripts/bench.
 bool check(const QString &id, bool ok, const QString &detail = {});

@@ -9,6 +9,7 @@ The results files are written by the benchmark programs (bench/benchsupport)
 and scripts/bench, one record a line, fields separated by tabs:
     scale   N
     figure  ID  LABEL  VALUE  UNIT  REFERENCE  TARGET_KIND  TARGET_VALUE
+    target  ID  LABEL  PASS|FAIL  DETAIL       (a target that is no number)
     check   ID  ok|FAILED  DETAIL
 A missed target never fails the run: only failed checks do.
 """
@@ -38,6 +39,12 @@ def read(path):
                     "kind": kind,
                     "target": float(target),
                 }
+            elif fields[0] == "target" and len(fields) >= 4:
+                fid = fields[1]
+                if fid not in figures:
+                    order.append(fid)
+                figures[fid] = {"label": fields[2], "met": fields[3] == "PASS",
+                                "detail": fields[4] if len(fields) > 4 else "", "unit": "", "kind": "met"}
             elif fields[0] == "check" and len(fields) >= 3:
                 checks.append((fields[1], fields[2], fields[3] if len(fields) > 3 else ""))
     return scale, figures, order, checks
@@ -53,6 +60,8 @@ def number(value):
 
 def judge(fig):
     """(target text, measured text, passed) or None without a target."""
+    if fig["kind"] == "met":
+        return "reached", fig["detail"], fig["met"]
     kind, target, value = fig["kind"], fig["target"], fig["value"]
     if kind == "under_ms":
         return f"< {number(target)} ms", f"{number(value)} ms", value < target
@@ -110,7 +119,7 @@ def growth(first, second):
         if fid not in figs_a:
             continue
         a, b = figs_a[fid], figs_b[fid]
-        if a["unit"] != b["unit"] or a["value"] <= 0:
+        if "value" not in a or "value" not in b or a["unit"] != b["unit"] or a["value"] <= 0:
             continue
         g = b["value"] / a["value"]
         rows.append((b["label"], f"{number(a['value'])} -> {number(b['value'])} {b['unit']}", f"{g:.1f}x",
