@@ -129,11 +129,13 @@ void foreman(int number, int saves, int pauseMs, const Factory &factory, Worksta
             const double ms = bench::elapsedMs([&] {
                 if (store.checkDuplicate(entry, rowId).isRefused())
                     return;
-                if (change)
-                    store.change(rowId, entry);
-                else
-                    rowId = store.insert(entry);
-                saved = true;
+                if (change) {
+                    saved = store.change(rowId, entry).isPassed();
+                } else {
+                    const EntryStore::Inserted inserted = store.insert(entry);
+                    rowId = inserted.id;
+                    saved = inserted.check.isPassed();
+                }
             });
             if (!saved) {
                 ++out.refused;
@@ -341,7 +343,7 @@ int main(int argc, char **argv)
     if (!office.error.isEmpty())
         errors << u"clerk: "_s + office.error;
     bench::check(u"load.errors"_s, errors.isEmpty() && refused == 0,
-                 errors.isEmpty() ? u"%1 saves refused as duplicates"_s.arg(refused) : errors.join(u"; "_s));
+                 errors.isEmpty() ? u"%1 saves refused"_s.arg(refused) : errors.join(u"; "_s));
 
     const double single = bench::median(alone.saveMs);
     double heldMs = 0;
