@@ -65,28 +65,11 @@ QString hoursSheetSql(int shift)
 
 } // namespace
 
-QString DataModule::priceListSql()
-{
-    return u"select izdel.MARKA, vid_oper.VID, oper.NAIMEN, i.s_caption  , (SELECT (CASE naimen WHEN 0 THEN "
-           "'Готовая продукция' ELSE 'Заготовки' END)) as nmn,\n"
-           "count(o_id) norma, min(price)::numeric cena, oper.id, oper.i_id, oper.VID as oper_vid\n"
-           "from accounts_dep.norm,accounts_dep.OPER,accounts_dep.IZDEL,accounts_dep.VID_OPER, "
-           "cmn_classifier.item i\n"
-           "where OPER.i_id=IZDEL.id and norm.o_id=oper.id and oper.vid=vid_oper.id and i.id "
-           "=izdel.id_class_item\n"
-           "group by izdel.MARKA, vid_oper.VID, oper.NAIMEN, oper.id, oper.i_id, oper.VID, i.s_caption\n"
-           "order by izdel.marka, vid_oper.vid, oper.naimen"_s;
-}
-
 DataModule::DataModule(QObject *parent, const QString &connectionName)
     : QObject(parent), m_connectionName(connectionName)
 {
     setObjectName(u"DataModule6"_s);
-    addDataset(u"Workers"_s, u"select * from accounts_dep.person order by fio"_s);
     addDataset(u"Control"_s);
-    addDataset(u"Izdel"_s, u"select *  from accounts_dep.IZDEL order by marka"_s);
-    addDataset(u"Oper"_s, priceListSql());
-    addDataset(u"Vid_oper"_s, u"select * from accounts_dep.VID_OPER order by vid"_s);
     for (int shift = 1; shift <= 4; ++shift)
         addDataset(u"Smena"_s + QString::number(shift), journalSql(shift));
     for (int shift = 1; shift <= 3; ++shift)
@@ -94,9 +77,6 @@ DataModule::DataModule(QObject *parent, const QString &connectionName)
     addCommand(u"DelSmena"_s);
     addCommand(u"H_Tabel_ins"_s);
     addCommand(u"SQL_exec"_s);
-    addCommand(u"Oper_ins"_s);
-    addCommand(u"Oper_ed"_s);
-    addCommand(u"Oper_del"_s, u"delete from accounts_dep.oper where id=:id"_s);
 }
 
 DataModule::~DataModule()

@@ -29,11 +29,9 @@ private Q_SLOTS:
     {
         DataModule &dm = m_db.data();
         QCOMPARE(dm.objectName(), u"DataModule6"_s);
-        for (const QString &name : {u"Workers"_s, u"Control"_s, u"Izdel"_s, u"Oper"_s, u"Vid_oper"_s,
-                                    u"Smena1"_s, u"Smena4"_s, u"H_Tabel_1"_s, u"H_Tabel_3"_s})
+        for (const QString &name : {u"Control"_s, u"Smena1"_s, u"Smena4"_s, u"H_Tabel_1"_s, u"H_Tabel_3"_s})
             QVERIFY2(dm.findChild<Dataset *>(name), qPrintable(name));
-        for (const QString &name :
-             {u"DelSmena"_s, u"H_Tabel_ins"_s, u"SQL_exec"_s, u"Oper_ins"_s, u"Oper_ed"_s, u"Oper_del"_s})
+        for (const QString &name : {u"DelSmena"_s, u"H_Tabel_ins"_s, u"SQL_exec"_s})
             QVERIFY2(dm.findChild<Command *>(name), qPrintable(name));
     }
 
@@ -106,12 +104,14 @@ private Q_SLOTS:
             other.connectTo(connectionString(m_db.name(), test::TestDatabase::host()));
             sql::scalar(other.connectionName(), u"select pg_terminate_backend(:pid)"_s, {{u"pid"_s, pid}});
         }
-        const bool done = guarded(nullptr, [&dm] { dm.workers().open(); });
+        Dataset workers(dm.connectionName(), u"Workers"_s,
+                        u"select * from accounts_dep.person order by fio"_s);
+        const bool done = guarded(nullptr, [&workers] { workers.open(); });
         QVERIFY(!done);
         QCOMPARE(messages.shown.size(), 1);
         QVERIFY2(messages.shown[0].text.contains(u"восстановлена"_s), qPrintable(messages.shown[0].text));
-        QVERIFY(guarded(nullptr, [&dm] { dm.workers().open(); }));
-        dm.workers().close();
+        QVERIFY(guarded(nullptr, [&workers] { workers.open(); }));
+        workers.close();
         setReconnectHandler({});
     }
 
@@ -146,7 +146,9 @@ private Q_SLOTS:
             other.connectTo(connectionString(m_db.name(), test::TestDatabase::host()));
             sql::scalar(other.connectionName(), u"select pg_terminate_backend(:pid)"_s, {{u"pid"_s, pid}});
         }
-        const auto openWorkers = [&dm] { dm.workers().open(); };
+        Dataset workers(dm.connectionName(), u"Workers"_s,
+                        u"select * from accounts_dep.person order by fio"_s);
+        const auto openWorkers = [&workers] { workers.open(); };
         QVERIFY(!guarded(nullptr, openWorkers));
         QVERIFY(isConnectionDown());
         QCOMPARE(messages.shown.size(), 1);
@@ -167,8 +169,8 @@ private Q_SLOTS:
         QVERIFY(guarded(nullptr, openWorkers));
         QVERIFY(!isConnectionDown());
         QCOMPARE(messages.shown.size(), 2);
-        QVERIFY(dm.workers().isOpen());
-        dm.workers().close();
+        QVERIFY(workers.isOpen());
+        workers.close();
     }
 
 private:

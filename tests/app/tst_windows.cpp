@@ -129,7 +129,7 @@ private Q_SLOTS:
         // The price of the first norm row of an operation, typed into its cell.
         int operation = 0;
         openThrough({u"N4"_s, u"Form4/CheckBox1+DBGrid1"_s}, u"Form22"_s, [&](QDialog *norms) {
-            operation = m_client.data().oper().intValue(u"id"_s);
+            operation = qobject_cast<NormWindow *>(norms)->model()->operationId();
             auto *grid = child<QAbstractItemView>(norms, u"DBGrid1"_s);
             const QModelIndex price = grid->model()->index(0, NormModel::Price);
             grid->setCurrentIndex(price);

@@ -398,7 +398,7 @@ private Q_SLOTS:
             bool priceListShown = false;
             onModal(u"Form4"_s, [&](QDialog *list) {
                 priceListShown = true;
-                QCOMPARE(m_db.data().oper().intValue(u"id"_s), m_assembly);
+                QCOMPARE(list->findChild<DataGrid *>(u"DBGrid1"_s)->dataset()->intValue(u"id"_s), m_assembly);
                 list->findChild<QPushButton *>(u"Button2"_s)->click();
             });
             click(u"Button4"_s);
