@@ -1,7 +1,10 @@
 #include "reports/reportswindow.h"
 
 #include "core/datamodule.h"
+#include "core/names.h"
+#include "core/vocabulary.h"
 #include "reports/layouts.h"
+#include "reports/reportsmodule.h"
 #include "widgets/formkit.h"
 #include "widgets/guarded.h"
 #include "widgets/restrictions.h"
@@ -21,46 +24,47 @@ namespace kordel::reports {
 ReportsWindow::ReportsWindow(DataModule &dataModule, QWidget *parent)
     : QDialog(parent), m_store(dataModule.connectionName()), m_excel(this)
 {
-    setObjectName(u"Form18"_s);
+    namespace name = names::reports;
+    setObjectName(name::Window);
     setWindowTitle(u"Отчеты (18)"_s);
     m_today = [] { return QDate::currentDate(); };
     m_present = [this](const report::Report &r) { report::preview(r, this); };
     m_excel.setExportName(u"Отчет по продукции"_s);
 
     auto *kinds = new QGroupBox(u"Вид продукции"_s, this);
-    kinds->setObjectName(u"RadioGroup1"_s);
+    kinds->setObjectName(name::Kind);
     auto *kindsLayout = new QVBoxLayout(kinds);
-    const QStringList kindNames{u"Все"_s, u"Готовая продукция"_s, u"Заготовки"_s};
+    const QStringList kindNames{u"Все"_s, vocabulary::FinishedProductText, vocabulary::BlankText};
     for (int i = 0; i < 3; ++i) {
         m_kinds[i] = new QRadioButton(kindNames[i], kinds);
-        m_kinds[i]->setObjectName(u"RadioGroup1_"_s + QString::number(i));
+        m_kinds[i]->setObjectName(name::Kind + u'_' + QString::number(i));
         kindsLayout->addWidget(m_kinds[i]);
     }
     m_kinds[0]->setChecked(true);
 
     auto *periodBox = new QGroupBox(u"Период отбора"_s, this);
-    periodBox->setObjectName(u"GroupBox1"_s);
+    periodBox->setObjectName(name::PeriodBox);
     auto *periodLayout = new QGridLayout(periodBox);
-    auto makePicker = [&](const QString &name) {
+    auto makePicker = [&](QLatin1StringView objectName) {
         auto *picker = new QDateEdit(periodBox);
-        picker->setObjectName(name);
+        picker->setObjectName(objectName);
         picker->setCalendarPopup(true);
         picker->setDisplayFormat(u"dd.MM.yyyy"_s);
         return picker;
     };
-    m_from = makePicker(u"DTPicker1"_s);
-    m_to = makePicker(u"DTPicker2"_s);
+    m_from = makePicker(name::From);
+    m_to = makePicker(name::To);
     periodLayout->addWidget(new QLabel(u"с"_s, periodBox), 0, 0);
     periodLayout->addWidget(m_from, 0, 1);
     periodLayout->addWidget(new QLabel(u"по"_s, periodBox), 1, 0);
     periodLayout->addWidget(m_to, 1, 1);
 
-    auto *products = makeButton(u"Button2"_s, u"Отчет по продукции"_s, this);
-    auto *workers = makeButton(u"Button4"_s, u"Отчет по рабочим"_s, this);
-    auto *workersDetail = makeButton(u"Button1"_s, u"Детальный отчет по рабочим"_s, this);
-    auto *productsDetail = makeButton(u"Button3"_s, u"Детальный отчет по продукции"_s, this);
-    m_excelButton = makeButton(u"Button6"_s, u"Excel (0 из 0)"_s, this);
-    auto *close = makeButton(u"Button5"_s, u"Выход"_s, this);
+    auto *products = makeButton(name::ProductSummary, u"Отчет по продукции"_s, this);
+    auto *workers = makeButton(name::WorkerSummary, u"Отчет по рабочим"_s, this);
+    auto *workersDetail = makeButton(name::WorkerDetail, u"Детальный отчет по рабочим"_s, this);
+    auto *productsDetail = makeButton(name::ProductDetail, u"Детальный отчет по продукции"_s, this);
+    m_excelButton = makeButton(name::SummaryWorkbook, u"Excel (0 из 0)"_s, this);
+    auto *close = makeButton(name::Exit, u"Выход"_s, this);
 
     auto *top = new QHBoxLayout;
     top->addWidget(kinds);
