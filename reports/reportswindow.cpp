@@ -175,29 +175,22 @@ bool ReportsWindow::showProductSummary()
 
 void ReportsWindow::exportSummary()
 {
+    const Period p = period();
     QList<ProductSummaryRow> rows;
-    if (!guarded(this, [&] { rows = m_store.productWorkbook(period(), kind()); }))
-        return;
-    if (m_excel.open(QString()) != 1)
+    if (!guarded(this, [&] {
+            BusyCursor busy;
+            rows = m_store.productWorkbook(p, kind());
+        }))
         return;
     const QString count = QString::number(rows.size());
     m_excelButton->setText(u"Excel (0 из "_s + count + u')');
-    const QStringList captions{u"Наименование"_s, u"Операция"_s, u"Вид продукции"_s, u"Коробки"_s,
-                               u"Кол-во"_s};
-    for (int c = 0; c < captions.size(); ++c)
-        m_excel.writeCell(1, c + 1, 1, captions[c]);
-    int r = 1;
-    for (const ProductSummaryRow &row : std::as_const(rows)) {
-        ++r;
-        m_excel.writeCell(1, 1, r, row.nom);
-        m_excel.writeCell(1, 2, r, workbookOperation(row.vid, row.color));
-        m_excel.writeCell(1, 3, r, kindText(row.naimen));
-        m_excel.writeCell(1, 4, r, row.boxes.toString());
-        m_excel.writeCell(1, 5, r, row.quantity.rounded(0).toString());
-        // The first number is the sheet row written last.
-        m_excelButton->setText(u"Excel ("_s + QString::number(r) + u" из "_s + count + u')');
-    }
-    m_excel.setVisible(true);
+    m_excel.setSubject(periodName(p));
+    // The caption's first number is the sheet row written last; row 1 holds
+    // the captions.
+    report::exportXlsx(productSummarySheet(rows), m_excel, [&](int row) {
+        if (row > 1)
+            m_excelButton->setText(u"Excel ("_s + QString::number(row) + u" из "_s + count + u')');
+    });
 }
 
 } // namespace kordel::reports
