@@ -83,7 +83,8 @@ Params recordParams(const HouseholdRecord &record)
 } // namespace
 
 HouseholdStore::HouseholdStore(DataModule &dataModule)
-    : m_data(dataModule), m_upkeep(dataModule), m_list(dataModule.connectionName(), u"fatigue"_s, listSql()),
+    : m_data(dataModule), m_upkeep(dataModule), m_write(dataModule.connectionName(), u"SQL_exec"_s),
+      m_list(dataModule.connectionName(), u"fatigue"_s, listSql()),
       m_kinds(dataModule.connectionName(), u"type_work"_s, kindListSql())
 {
     m_kinds.setParam(u"cnt"_s, 0);
@@ -146,7 +147,7 @@ HouseholdStore::Inserted HouseholdStore::insert(const HouseholdRecord &record)
     params.insert(u"y"_s, record.date.year());
     params.insert(u"s"_s, record.shift);
     const int id =
-        m_data.sqlExec()
+        m_write
             .runReturning(
                 u"INSERT INTO accounts_dep.fatigue(id_nom, id_o, id_p, d_date, i_mnth, i_year, i_smena, "
                 "cnt, price, i_holiday, i_night)VALUES(:nom, :o, :p, :d::date, :m, :y, :s, :cnt, "
@@ -176,9 +177,9 @@ Check HouseholdStore::change(int recordId, const HouseholdRecord &record)
 
     Params params = recordParams(record);
     params.insert(u"id"_s, recordId);
-    m_data.sqlExec().run(u"UPDATE accounts_dep.fatigue SET id_nom=:nom, id_o=:o, id_p=:p, cnt=:cnt, "
-                         "price=:price::numeric, i_holiday=:hol, i_night=:night where id=:id"_s,
-                         params);
+    m_write.run(u"UPDATE accounts_dep.fatigue SET id_nom=:nom, id_o=:o, id_p=:p, cnt=:cnt, "
+                "price=:price::numeric, i_holiday=:hol, i_night=:night where id=:id"_s,
+                params);
 
     // The record keeps its day; the key it left would otherwise keep hours
     // no record has any more.
@@ -214,7 +215,7 @@ int HouseholdStore::computeAveragePiecework(int month, int year)
     // worker's whole sum, which in exact numerics is the sum of the factored
     // rows: the same price as summing per record, to the last digit.
     Transaction transaction(m_data.connectionName());
-    const int priced = m_data.sqlExec().run(
+    const int priced = m_write.run(
         u"with m as (select s.w_id, sum((s.kol_vo-s.brak)*s.cena) as money, sum(s.time) as hours "
         "from accounts_dep.smena s join accounts_dep.person p on p.id=s.w_id "
         "where s.data<=:last::date and s.data>=:first::date group by s.w_id) "

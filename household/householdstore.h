@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/outcome.h"
+#include "db/command.h"
 #include "db/dataset.h"
 #include "db/decimal.h"
 #include "journal/hoursupkeep.h"
@@ -78,6 +79,7 @@ public:
 private:
     DataModule &m_data;
     HoursUpkeep m_upkeep;
+    Command m_write; // SQL_exec: the records' writes and the month's rate
     Dataset m_list;
     Dataset m_kinds;
 };

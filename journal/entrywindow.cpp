@@ -209,7 +209,7 @@ void EntryWindow::setPickers(EntryPickers *pickers)
 
 Dataset &EntryWindow::journal() const
 {
-    return m_data.journal(m_context.currentShift());
+    return m_context.currentJournal();
 }
 
 void EntryWindow::rereadJournal()

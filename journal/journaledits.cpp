@@ -1,6 +1,5 @@
 #include "journal/journaledits.h"
 
-#include "core/datamodule.h"
 #include "core/journalcontext.h"
 #include "db/dataset.h"
 #include "journal/entrywindow.h"
@@ -14,13 +13,13 @@ namespace kordel {
 
 JournalEdits::JournalEdits(DataModule &dataModule, JournalContext &context, EntryWindow &entryWindow,
                            HoursDialog &hoursDialog, QWidget *parent)
-    : QObject(parent), m_data(dataModule), m_context(context), m_entry(entryWindow),
-      m_hoursDialog(hoursDialog), m_parent(parent), m_store(dataModule)
+    : QObject(parent), m_context(context), m_entry(entryWindow), m_hoursDialog(hoursDialog), m_parent(parent),
+      m_store(dataModule)
 {}
 
 Dataset &JournalEdits::journal() const
 {
-    return m_data.journal(m_context.currentShift());
+    return m_context.currentJournal();
 }
 
 void JournalEdits::rereadJournal()
