@@ -1,6 +1,7 @@
 #include "journal/journaledits.h"
 
 #include "core/journalcontext.h"
+#include "core/vocabulary.h"
 #include "db/dataset.h"
 #include "journal/entrywindow.h"
 #include "journal/hoursdialog.h"
@@ -58,7 +59,7 @@ void JournalEdits::changeTime()
     const int worker = rows.intValue(u"w_id"_s);
     if (worker <= 0)
         return;
-    if (rows.intValue(u"o_id"_s) != EntryStore::kHangingOperation)
+    if (rows.intValue(u"o_id"_s) != vocabulary::Hanging)
         return;
     if (m_hoursDialog.edit(rows.intValue(u"id"_s), worker, rows.intValue(u"time"_s)))
         rereadJournal();

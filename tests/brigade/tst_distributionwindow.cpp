@@ -316,7 +316,7 @@ private Q_SLOTS:
         other.connectTo(connectionString(m_db.name(), test::TestDatabase::host()));
         {
             DistributionStore elsewhere(other);
-            QVERIFY(elsewhere.take(m_paid));
+            QVERIFY(elsewhere.take(m_paid).isPassed());
             elsewhere.add({m_thousand, 0, *Decimal::parse(u"100"), Decimal::fromInt(10)});
             onModal(u"Form33"_s, [&](QDialog *w) {
                 button(w, u"Button3"_s)->click();
@@ -416,7 +416,7 @@ private Q_SLOTS:
             const int pid = m_db.scalar(u"select pg_backend_pid()"_s).toInt();
             sql::exec(other.connectionName(), u"select pg_terminate_backend(:pid, 5000)"_s,
                       {{u"pid"_s, pid}});
-            QVERIFY(elsewhere.take(m_paid));
+            QVERIFY(elsewhere.take(m_paid).isPassed());
             QVERIFY(elsewhere.add({m_twoKinds, 0, *Decimal::parse(u"70"), Decimal::fromInt(3)}).isPassed());
             theirs = listOn(other.connectionName());
             QVERIFY(!theirs.isEmpty());
