@@ -236,14 +236,14 @@ int main(int argc, char **argv)
 
         GroupSheetWindow groups(data);
         groups.setExportFolder(folder.path());
-        for (int kind : {7777, 7778}) {
+        for (const GroupSheetKind kind : {GroupSheetKind::Household, GroupSheetKind::Average}) {
             const double open = bench::medianMs(3, [&] {
                 groups.prepare(kind, first);
                 groups.finish();
             });
-            bench::report(u"group timesheet open, mode %1"_s.arg(kind), open);
+            bench::report(u"group timesheet open, mode %1"_s.arg(int(kind)), open);
             groups.prepare(kind, first);
-            bench::report(u"group timesheet workbook, mode %1"_s.arg(kind),
+            bench::report(u"group timesheet workbook, mode %1"_s.arg(int(kind)),
                           bench::medianMs(3, [&] { groups.exportToExcel(); }));
             groups.finish();
         }

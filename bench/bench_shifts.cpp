@@ -204,8 +204,7 @@ int main(int argc, char *argv[])
         window.resize(1280, 800);
         window.show();
         const double openMs = bench::medianMs(5, [&] {
-            for (int shift = 1; shift <= 3; ++shift)
-                data.hoursSheet(shift).close();
+            window.store().closeSheets();
             window.choose(p.month - 1, p.year);
             QApplication::processEvents();
             (void)window.grab();

@@ -43,26 +43,6 @@ QString journalSql(int shift)
            QString::number(shift) + u" and smena.data=:data and ok<>:ok order by fio"_s;
 }
 
-// The month's hours rows of one shift with the worker's earnings of the month.
-QString hoursSheetSql(int shift)
-{
-    QStringList cells;
-    for (int day = 1; day <= 31; ++day)
-        cells << u"coalesce(d%1,0)"_s.arg(day);
-    const QString hours = u'(' + cells.join(u'+') + u')';
-    return u"select person.s_caption fio, "_s + hours + u" as summ, case when "_s + hours +
-           u"=0 then 0 else (sum(s.cena*(kol_vo-brak))/"_s + hours +
-           u") end ::numeric(10,2) as average_price, sum(s.cena*(kol_vo-brak))::numeric(10,2) as cena_all,\n"
-           "h_tabel.*\n"
-           "from accounts_dep.h_tabel, cmn_contractor.person, accounts_dep.smena s where\n"
-           "h_tabel.w_id=person.s_code::integer and h_tabel.smena="_s +
-           QString::number(shift) +
-           u" and month=:mnth and s.w_id = h_tabel.w_id and\n"
-           "h_tabel.year=:yea and s.data >=:date1 and s.data <=:date2\n"
-           "group by person.s_caption,h_tabel.w_id,h_tabel.month,h_tabel.year,h_tabel.smena,h_tabel.id\n"
-           "order by fio"_s;
-}
-
 } // namespace
 
 QString DataModule::priceListSql()
@@ -89,8 +69,6 @@ DataModule::DataModule(QObject *parent, const QString &connectionName)
     addDataset(u"Vid_oper"_s, u"select * from accounts_dep.VID_OPER order by vid"_s);
     for (int shift = 1; shift <= 4; ++shift)
         addDataset(u"Smena"_s + QString::number(shift), journalSql(shift));
-    for (int shift = 1; shift <= 3; ++shift)
-        addDataset(u"H_Tabel_"_s + QString::number(shift), hoursSheetSql(shift));
     addCommand(u"DelSmena"_s);
     addCommand(u"H_Tabel_ins"_s);
     addCommand(u"SQL_exec"_s);
@@ -172,12 +150,6 @@ Dataset &DataModule::journal(int shift) const
 {
     Q_ASSERT(shift >= 1 && shift <= 4);
     return *dataset(u"Smena"_s + QString::number(shift));
-}
-
-Dataset &DataModule::hoursSheet(int shift) const
-{
-    Q_ASSERT(shift >= 1 && shift <= 3);
-    return *dataset(u"H_Tabel_"_s + QString::number(shift));
 }
 
 Check DataModule::countCheck(const QString &statement, const Params &params, const QString &refusal)

@@ -11,7 +11,7 @@ namespace kordel {
 
 // Owns the one connection "ADO_DB" and the datasets and commands several
 // windows share, found by name: Workers, Control, Izdel, Oper, Vid_oper,
-// Smena1..Smena4, H_Tabel_1..H_Tabel_3; DelSmena, H_Tabel_ins, SQL_exec,
+// Smena1..Smena4; DelSmena, H_Tabel_ins, SQL_exec,
 // Oper_ins, Oper_ed, Oper_del.  None is open at creation.
 class DataModule : public QObject
 {
@@ -37,8 +37,7 @@ public:
     Dataset &izdel() const { return *dataset(QStringLiteral("Izdel")); }
     Dataset &oper() const { return *dataset(QStringLiteral("Oper")); }
     Dataset &vidOper() const { return *dataset(QStringLiteral("Vid_oper")); }
-    Dataset &journal(int shift) const;    // Smena1..Smena4
-    Dataset &hoursSheet(int shift) const; // H_Tabel_1..H_Tabel_3
+    Dataset &journal(int shift) const; // Smena1..Smena4
     Command &delSmena() const { return *command(QStringLiteral("DelSmena")); }
     Command &hoursCommand() const { return *command(QStringLiteral("H_Tabel_ins")); }
     Command &sqlExec() const { return *command(QStringLiteral("SQL_exec")); }

@@ -29,8 +29,8 @@ private Q_SLOTS:
     {
         DataModule &dm = m_db.data();
         QCOMPARE(dm.objectName(), u"DataModule6"_s);
-        for (const QString &name : {u"Workers"_s, u"Control"_s, u"Izdel"_s, u"Oper"_s, u"Vid_oper"_s,
-                                    u"Smena1"_s, u"Smena4"_s, u"H_Tabel_1"_s, u"H_Tabel_3"_s})
+        for (const QString &name :
+             {u"Workers"_s, u"Control"_s, u"Izdel"_s, u"Oper"_s, u"Vid_oper"_s, u"Smena1"_s, u"Smena4"_s})
             QVERIFY2(dm.findChild<Dataset *>(name), qPrintable(name));
         for (const QString &name :
              {u"DelSmena"_s, u"H_Tabel_ins"_s, u"SQL_exec"_s, u"Oper_ins"_s, u"Oper_ed"_s, u"Oper_del"_s})
