@@ -8,6 +8,7 @@
 #include "widgets/formkit.h"
 #include "widgets/guarded.h"
 #include "widgets/messages.h"
+#include "widgets/report.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -19,6 +20,36 @@
 using namespace Qt::StringLiterals;
 
 namespace kordel {
+
+namespace {
+
+// The price list as a sheet: "Марка", "Операция", "Цена", "Вид" over a line
+// per operation; the price as money.
+report::SheetSpec priceListSheet(const QList<PriceExportRow> &rows)
+{
+    report::SheetSpec sheet;
+    const CellOptions caption{true, CellKind::Text};
+    const CellOptions text{false, CellKind::Text};
+    const CellOptions money{false, CellKind::Money};
+    const QStringList captions{u"Марка"_s, u"Операция"_s, u"Цена"_s, u"Вид"_s};
+    for (int c = 0; c < captions.size(); ++c)
+        sheet.put(1, c + 1, captions[c], caption);
+    sheet.print.repeatFirstRow = 1;
+    sheet.print.repeatLastRow = 1;
+    sheet.cells.reserve(sheet.cells.size() + rows.size() * 4);
+    int line = 1;
+    for (const PriceExportRow &row : rows) {
+        ++line;
+        sheet.put(line, 1, row.mark, text);
+        sheet.put(line, 2, row.kind, text);
+        sheet.put(line, 3, row.price.toString(), money);
+        sheet.put(line, 4, OperationsStore::naimenText(row.naimen), text);
+    }
+    return sheet;
+}
+
+} // namespace
+
 namespace {
 
 QList<GridColumn> priceListColumns()
@@ -220,30 +251,17 @@ void PriceListWindow::openNorms()
 void PriceListWindow::exportToExcel()
 {
     guarded(this, [&] {
-        // Every operation, norm rows or not, whatever the filter shows.
-        const QList<PriceExportRow> rows = m_store.exportRows();
+        report::SheetSpec sheet;
+        {
+            BusyCursor busy;
+            // Every operation, norm rows or not, whatever the filter shows.
+            sheet = priceListSheet(m_store.exportRows());
+        }
         ExcelWriter writer(this);
         writer.setExportName(u"Цены"_s);
         if (!m_exportFolder.isEmpty())
             writer.setOutputFolder(m_exportFolder);
-        {
-            BusyCursor busy;
-            if (writer.open(QString()) == -1)
-                return; // the writer has told the user; the cursor comes back with `busy`
-            writer.writeCell(1, 1, 1, u"Марка"_s);
-            writer.writeCell(1, 2, 1, u"Операция"_s);
-            writer.writeCell(1, 3, 1, u"Цена"_s);
-            writer.writeCell(1, 4, 1, u"Вид"_s);
-            int line = 2;
-            for (const PriceExportRow &row : rows) {
-                writer.writeCell(1, 1, line, row.mark);
-                writer.writeCell(1, 2, line, row.kind);
-                writer.writeCell(1, 3, line, row.price.toString());
-                writer.writeCell(1, 4, line, OperationsStore::naimenText(row.naimen));
-                ++line;
-            }
-        }
-        writer.setVisible(true);
+        report::exportXlsx(sheet, writer);
     });
 }
 
