@@ -49,7 +49,7 @@ const QString kHoursWorkedRequired = u"Нужно указать отработ�
 
 DistributionWindow::DistributionWindow(DataModule &dataModule, JournalContext &journal,
                                        WorkersWindow &workers, QWidget *parent)
-    : QDialog(parent), m_data(dataModule), m_journal(journal), m_store(dataModule), m_picks(dataModule),
+    : QDialog(parent), m_journal(journal), m_store(dataModule), m_picks(dataModule),
       m_bookPicker(std::make_unique<BookPicker>(workers)), m_picker(m_bookPicker.get())
 {
     setObjectName(u"Form33"_s);

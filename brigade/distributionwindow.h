@@ -80,7 +80,6 @@ private:
     // no paid worker.  True when the check passed.
     bool passes(QWidget *parent, const Check &check);
 
-    DataModule &m_data;
     JournalContext &m_journal;
     DistributionStore m_store;
     ReferencePicks m_picks;

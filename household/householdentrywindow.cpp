@@ -56,7 +56,7 @@ const QString kNoPrice = u"У выбранной работы не задана 
 
 } // namespace
 
-HouseholdEntryWindow::HouseholdEntryWindow(DataModule &, HouseholdStore &store, WorkersWindow &workers,
+HouseholdEntryWindow::HouseholdEntryWindow(HouseholdStore &store, WorkersWindow &workers,
                                            GroupsWindow &groups, QWidget *parent)
     : QDialog(parent), m_store(store), m_bookPickers(std::make_unique<BookPickers>(workers, groups)),
       m_pickers(m_bookPickers.get())

@@ -16,7 +16,6 @@ class QPushButton;
 
 namespace kordel {
 
-class DataModule;
 class GroupsWindow;
 class WorkersWindow;
 
@@ -60,8 +59,8 @@ class HouseholdEntryWindow : public QDialog
 public:
     enum Mode { NewRecord = 0, ChangeRecord = 1 };
 
-    HouseholdEntryWindow(DataModule &dataModule, HouseholdStore &store, WorkersWindow &workers,
-                         GroupsWindow &groups, QWidget *parent = nullptr);
+    HouseholdEntryWindow(HouseholdStore &store, WorkersWindow &workers, GroupsWindow &groups,
+                         QWidget *parent = nullptr);
     ~HouseholdEntryWindow() override;
 
     // Both return whether a record was written.

@@ -16,8 +16,7 @@ void HouseholdModule::initialize(ModuleContext &context)
 {
     QWidget *parent = context.windowParent();
     m_store = std::make_unique<HouseholdStore>(context.data());
-    m_entry = std::make_unique<HouseholdEntryWindow>(context.data(), *m_store, m_books.workers(),
-                                                     m_books.groups(), parent);
+    m_entry = std::make_unique<HouseholdEntryWindow>(*m_store, m_books.workers(), m_books.groups(), parent);
     m_journal = std::make_unique<HouseholdJournalWindow>(*m_store, *m_entry, parent);
     JournalContext &dailyJournal = *context.session().journal();
     context.onCommand(JournalCommand::Household,
