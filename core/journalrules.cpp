@@ -29,7 +29,7 @@ QString Acceptance::toggled(const QString &mark)
 
 QString Acceptance::toggle(int rowId, const QString &currentMark)
 {
-    const QString mark = toggled(currentMark);
+    QString mark = toggled(currentMark);
     m_update.setParam(u"ok"_s, mark);
     m_update.setParam(u"id"_s, rowId);
     m_update.execute();

@@ -65,7 +65,7 @@ QVariant Command::runReturning(const QString &text, const Params &params)
         m_query.reset();
         throw error;
     }
-    const QVariant value = m_query->value(0);
+    QVariant value = m_query->value(0);
     m_query->finish();
     return value;
 }

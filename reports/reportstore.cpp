@@ -150,7 +150,7 @@ QList<WorkerDetailRow> ReportStore::workerDetail(const Period &period, ProductKi
         auto decimal = [](const QJsonValue &value) {
             return Decimal::parse(value.toString()).value_or(Decimal());
         };
-        for (const QJsonValue &value : lines) {
+        for (const QJsonValue value : lines) {
             const QJsonArray line = value.toArray();
             const int naimen = line.at(2).toInt();
             if (!kindAccepts(kind, naimen))

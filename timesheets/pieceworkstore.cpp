@@ -202,7 +202,7 @@ Check PieceworkStore::checkMonth(const MonthPeriod &period)
 
 Check PieceworkStore::rebuild(const MonthPeriod &period) const
 {
-    if (const Check month = checkMonth(period); month.isRefused())
+    if (Check month = checkMonth(period); month.isRefused())
         return month;
 
     const QString connection = m_data.connectionName();

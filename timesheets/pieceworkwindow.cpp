@@ -137,7 +137,7 @@ void PieceworkWindow::rebuild()
         return;
     closeMonth();
     const bool ran = runRebuild(month.days(), [&](const Step &step) {
-        const Check outcome = m_store.rebuild(month);
+        Check outcome = m_store.rebuild(month);
         step(month.days());
         return outcome;
     });

@@ -141,7 +141,7 @@ QVariant ShiftSheetWindow::dayCellRole(int shift, const Dataset &dataset, int ro
     const DayColumns &days = dayColumns(shift - 1);
     const QVariant cell = dataset.valueAt(row, u"d"_s + QString::number(day));
     const int hours = cell.isNull() ? 0 : cell.toInt();
-    const QVariant marked = days.cellForeground(days.columnOf(day));
+    QVariant marked = days.cellForeground(days.columnOf(day));
     const bool red = marked.isValid() && marked.value<QColor>() == QColor(Qt::red);
     switch (role) {
     case Qt::FontRole:

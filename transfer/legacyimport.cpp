@@ -81,7 +81,7 @@ QDateTime parseDateTime(const QString &text)
     const QString t = text.trimmed();
     for (const QString &format : {u"yyyy-MM-dd HH:mm:ss.zzz"_s, u"yyyy-MM-dd HH:mm:ss"_s, u"yyyy-MM-dd"_s,
                                   u"dd.MM.yyyy HH:mm:ss"_s, u"dd.MM.yyyy"_s}) {
-        const QDateTime parsed = QDateTime::fromString(t, format);
+        QDateTime parsed = QDateTime::fromString(t, format);
         if (parsed.isValid())
             return parsed;
     }
@@ -422,8 +422,8 @@ Check LegacyImport::copy(const ImportStep &step, const ProgressCallback &progres
         counter.finish();
 
         ImportProgress state{step.source, 0, total, stepNumber, steps};
-        const Check stopped = Check::refused(u"Импорт прерван: таблица "_s + step.source +
-                                             u" оставлена как была, следующие таблицы не копировались."_s);
+        Check stopped = Check::refused(u"Импорт прерван: таблица "_s + step.source +
+                                       u" оставлена как была, следующие таблицы не копировались."_s);
         if (progress && !progress(state))
             return stopped;
 

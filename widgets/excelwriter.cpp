@@ -190,8 +190,8 @@ QString ExcelWriter::moveToOutputFolder(Workbook &book) const
     const QString stem = folder + u'/' + fileStem(time);
 
     for (int copy = 1; copy < 1000; ++copy) {
-        const QString candidate = copy == 1 ? QString(stem + u".xlsx"_s)
-                                            : QString(stem + u" ("_s + QString::number(copy) + u").xlsx"_s);
+        QString candidate = copy == 1 ? QString(stem + u".xlsx"_s)
+                                      : QString(stem + u" ("_s + QString::number(copy) + u").xlsx"_s);
         if (QFileInfo::exists(candidate))
             continue;
         if (book.saveAs(candidate))

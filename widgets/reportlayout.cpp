@@ -394,7 +394,7 @@ qreal PageLayout::headHeight(int page) const
 {
     qreal height = 0;
     if (page == 0 && !m_report.title.isEmpty())
-        height += m_titleHeight + (m_titlePieces.size() - 1) * m_titleMetrics.lineSpacing();
+        height += m_titleHeight + qreal(m_titlePieces.size() - 1) * m_titleMetrics.lineSpacing();
     if (!m_report.pageHeader.isEmpty())
         height += m_pageHeaderRows * m_lineHeight;
     if (m_hasCaptions && (page == 0 || m_report.captionsOnEveryPage))
@@ -472,7 +472,7 @@ qreal PageLayout::paintHead(QPainter &painter, int page) const
             painter.drawText(QPointF(0, baseline), m_report.title.mid(start, length));
             baseline += m_titleMetrics.lineSpacing();
         }
-        y += m_titleHeight + (m_titlePieces.size() - 1) * m_titleMetrics.lineSpacing();
+        y += m_titleHeight + qreal(m_titlePieces.size() - 1) * m_titleMetrics.lineSpacing();
     }
     if (!m_report.pageHeader.isEmpty()) {
         const QStringList header{m_report.pageHeader};

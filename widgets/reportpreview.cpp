@@ -329,7 +329,7 @@ QImage PreviewDialog::pageImage(int page) const
     painter.scale(scale, scale);
     paintPage(painter, page);
     painter.end();
-    const QImage shown = *image;
+    QImage shown = *image;
     m_images.insert(page, image, std::max<int>(1, int(image->sizeInBytes() / 1024)));
     return shown;
 }

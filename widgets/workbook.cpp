@@ -127,7 +127,7 @@ int textWidth(QStringView text, bool bold)
             width += characterWidth(c);
         if (bold)
             width *= 1.08;
-        widest = std::max({widest, int(line.size()), int(width + 0.5)});
+        widest = std::max({widest, int(line.size()), int(std::lround(width))});
     }
     return widest;
 }
