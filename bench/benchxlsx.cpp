@@ -17,7 +17,7 @@ using namespace Qt::StringLiterals;
 namespace kordel::bench {
 namespace {
 
-// The client's rule for column widths (widgets/excelwriter.cpp), in the
+// The client's rule for column widths (widgets/workbook.cpp), in the
 // width of a digit: wide and narrow letters, bold a little wider, never
 // less than the number of characters, one more for the margin, at most 100.
 // A change of the rule there shows here as workbooks that differ.

@@ -68,8 +68,6 @@ bool DesktopFileOpener::open(const QString &path)
 
 ExcelWriter::ExcelWriter(QWidget *parent) : m_parent(parent), m_exportName(u"Книга"_s) {}
 
-ExcelWriter::~ExcelWriter() = default;
-
 bool ExcelWriter::saveAndOpen(Workbook &book)
 {
     if (!book.isValid() || book.sheets().isEmpty()) {
@@ -92,82 +90,6 @@ bool ExcelWriter::saveAndOpen(Workbook &book)
                                          u"Excel"_s, MessageIcon::Information);
     }
     return true;
-}
-
-int ExcelWriter::open(const QString &fileName)
-{
-    m_book.reset();
-    m_sheet = nullptr;
-    // There is no spreadsheet program to open an existing workbook with.
-    if (!fileName.isEmpty()) {
-        reportOpenError();
-        return -1;
-    }
-    auto book = std::make_unique<Workbook>();
-    Worksheet *sheet = book->isValid() ? book->addSheet() : nullptr;
-    if (!sheet) {
-        reportOpenError();
-        return -1;
-    }
-    m_book = std::move(book);
-    m_sheet = sheet;
-    return 1;
-}
-
-int ExcelWriter::setVisible(bool visible)
-{
-    // Hiding served to keep the spreadsheet program from redrawing while
-    // writing; a file being written has nothing to hide.
-    if (!visible || !m_book)
-        return 1;
-    // Whatever happens, this workbook is finished.
-    const std::unique_ptr<Workbook> book = std::move(m_book);
-    m_sheet = nullptr;
-    return saveAndOpen(*book) ? 1 : -1;
-}
-
-void ExcelWriter::setPrintSetup(const PrintSetup &setup)
-{
-    if (m_sheet)
-        m_sheet->setPrintSetup(setup);
-}
-
-int ExcelWriter::writeCell(int sheet, int column, int row, const QString &text)
-{
-    return write(sheet, column, row, text, CellOptions{});
-}
-
-int ExcelWriter::writeFormattedCell(int sheet, int column, int row, const QString &text, bool textFormat,
-                                    bool autoFit, bool bold)
-{
-    Q_UNUSED(autoFit); // every column is fitted at save
-    CellOptions options;
-    options.bold = bold;
-    options.kind = textFormat ? CellKind::Text : CellKind::General;
-    return write(sheet, column, row, text, options);
-}
-
-int ExcelWriter::writeSpanningCell(int sheet, int column, int row, const QString &text, bool bold)
-{
-    CellOptions options;
-    options.bold = bold;
-    options.spanning = true;
-    return write(sheet, column, row, text, options);
-}
-
-int ExcelWriter::write(int sheet, int column, int row, const QString &text, const CellOptions &options)
-{
-    if (text.isEmpty())
-        return 1;
-    if (sheet != 1) {
-        reportWriteError(sheet, column, row, u"Ошибочный номер листа Microsoft Excel"_s);
-        return -1;
-    }
-    if (!m_sheet || !m_sheet->write(row, column, text, options)) {
-        reportWriteError(sheet, column, row, u"Ошибка Microsoft Excel"_s);
-        return -1;
-    }
-    return 1;
 }
 
 QString ExcelWriter::fileStem(const QDateTime &time) const
@@ -201,13 +123,6 @@ QString ExcelWriter::moveToOutputFolder(Workbook &book) const
         // Another export took the name in the meantime: try the next one.
     }
     return {};
-}
-
-void ExcelWriter::reportWriteError(int sheet, int column, int row, const QString &caption) const
-{
-    const QString text = u"Ошибка при записи: лист "_s + QString::number(sheet) + u", столбец "_s +
-                         QString::number(column) + u", строка "_s + QString::number(row);
-    MessageService::current().inform(m_parent, text, caption, MessageIcon::Error);
 }
 
 void ExcelWriter::reportOpenError() const

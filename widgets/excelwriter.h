@@ -5,7 +5,6 @@
 #include <QDateTime>
 #include <QPointer>
 #include <QString>
-#include <memory>
 
 class QWidget;
 
@@ -45,25 +44,20 @@ private:
 // fails.  The sheets themselves are written as data through the report
 // layer (report::exportXlsx, report::writeSheet over a Workbook); the
 // writer then saves and opens the workbook with saveAndOpen().
-//
-// The cell-by-cell protocol of the windows not yet moved to the report
-// layer goes on working over the same workbook code: open() with an empty
-// file name, optionally setVisible(false), write the cells (sheet 1), then
-// setVisible(true), which saves and opens the workbook.  Its results are 1
-// when done and -1 when failed; the writer has already told the user why.
 class ExcelWriter
 {
 public:
     explicit ExcelWriter(QWidget *parent = nullptr);
-    ~ExcelWriter();
     ExcelWriter(const ExcelWriter &) = delete;
     ExcelWriter &operator=(const ExcelWriter &) = delete;
 
     // Saves a written workbook as "<export name> <subject> <date time>.xlsx"
     // in the output folder, never replacing a file the user has, and opens
     // it.  A failed cell write is told first (the first failed cell); the
-    // workbook is saved all the same.  False when nothing could be saved;
-    // the user has been told.  The workbook is finished afterwards.
+    // workbook is saved all the same.  False when nothing could be saved (a
+    // workbook not started, without a sheet, already saved, or a folder that
+    // cannot be written); the user has been told.  The workbook is finished
+    // afterwards.
     bool saveAndOpen(Workbook &book);
 
     // First part of the saved file's name, what the export is, e.g. "Цены",
@@ -91,40 +85,11 @@ public:
     static void setFileOpener(FileOpener *opener);
     static FileOpener &fileOpener();
 
-    // The cell-by-cell protocol.
-    //
-    // Starts a new workbook with one sheet; an unsaved workbook of an earlier
-    // export is dropped. Existing workbooks cannot be edited: a non-empty
-    // file name fails.
-    int open(const QString &fileName);
-    // false does nothing. true saves the workbook under a new name and opens
-    // it; the workbook is finished afterwards. Without a workbook: nothing.
-    int setVisible(bool visible);
-    // How the sheet of the open workbook prints (fit to one page wide and
-    // numbered pages unless changed).
-    void setPrintSetup(const PrintSetup &setup);
-    // The value only. A plain number text is written as a number.  Every
-    // column of the saved sheet is as wide as its widest text.
-    int writeCell(int sheet, int column, int row, const QString &text);
-    // The value with the text format "@" (always a string) and the bold flag,
-    // which is always set, true or false.  Auto-fit is what every column gets
-    // anyway.
-    int writeFormattedCell(int sheet, int column, int row, const QString &text, bool textFormat, bool autoFit,
-                           bool bold);
-    // A bold or plain text that runs on over the empty cells beside it (a
-    // title, a group name): written as a formatted cell, but it leaves its
-    // column as wide as the column's other texts make it.
-    int writeSpanningCell(int sheet, int column, int row, const QString &text, bool bold);
-
 private:
-    int write(int sheet, int column, int row, const QString &text, const CellOptions &options);
     QString moveToOutputFolder(Workbook &book) const;
-    void reportWriteError(int sheet, int column, int row, const QString &caption) const;
     void reportOpenError() const;
 
     QPointer<QWidget> m_parent;
-    std::unique_ptr<Workbook> m_book;
-    Worksheet *m_sheet = nullptr;
     QString m_exportName;
     QString m_subject;
     QString m_outputFolder;

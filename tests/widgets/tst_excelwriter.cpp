@@ -3,28 +3,32 @@
 #include "widgets/excelwriter.h"
 #include "widgets/messages.h"
 #include "widgets/workbook.h"
+#include "xlsxbook.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QProcess>
 #include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <functional>
 
 using namespace Qt::StringLiterals;
 using namespace kordel;
 
+Q_DECLARE_METATYPE(kordel::CellOptions)
+
 namespace {
 
 const QString openError = u"Ошибка открытия файла Microsoft Excel."_s;
-const QString sheetCaption = u"Ошибочный номер листа Microsoft Excel"_s;
 const QString cellCaption = u"Ошибка Microsoft Excel"_s;
+
+// Writes the cells of one sheet, as an export describes them.
+using SheetCells = std::function<void(Worksheet &)>;
+
+// Why a workbook cannot be saved.
+enum Unsavable { NoSheet, NotStarted, AlreadySaved };
 
 } // namespace
 
@@ -43,8 +47,8 @@ private Q_SLOTS:
     void writeErrors_data();
     void writeErrors();
     void lastCellOfTheSheet();
-    void openExistingFileFails();
-    void lifecycle();
+    void unsavableWorkbookIsRefused_data();
+    void unsavableWorkbookIsRefused();
     void savedFilesAreNeverOverwritten();
     void openerFailureStillSaves();
     void desktopOpenerChecksHandlerAndLauncher_data();
@@ -54,14 +58,18 @@ private Q_SLOTS:
     void widthsCoverWideLetters_data();
     void widthsCoverWideLetters();
     void manyCellsAreWritten();
+    void sheetsPrintOnePageWide_data();
     void sheetsPrintOnePageWide();
     void fileNamedAfterWhatItHolds();
     void workbookWrittenRowByRow();
 
 private:
-    // Saves through setVisible(true) and reads the saved file back.
-    void saveAndRead(ExcelWriter &writer, QJsonObject *book);
-    void read(const QString &path, QJsonObject *book);
+    // Writes a workbook of one sheet through `cells` and saves it through
+    // `writer`, by default one saving into the test's folder.
+    bool exportSheet(const SheetCells &cells, ExcelWriter *writer = nullptr);
+    // Exports into the test's folder and reads the opened file back.
+    void exportAndRead(const SheetCells &cells, test::XlsxBook *book);
+    static test::XlsxBook read(const QString &path);
     void expectOneMessage(const QString &text, const QString &caption, MessageIcon icon);
 
     test::ScriptedMessages m_messages;
@@ -93,25 +101,29 @@ void TestExcelWriter::init()
     m_folder = m_root.filePath(QString::number(++m_run));
 }
 
-void TestExcelWriter::read(const QString &path, QJsonObject *book)
+bool TestExcelWriter::exportSheet(const SheetCells &cells, ExcelWriter *writer)
 {
-    QProcess reader;
-    reader.start(QString::fromUtf8(KORDEL_PYTHON), {QString::fromUtf8(KORDEL_READXLSX), path});
-    QVERIFY2(reader.waitForFinished(30000), "the reader did not finish");
-    QVERIFY2(reader.exitStatus() == QProcess::NormalExit && reader.exitCode() == 0,
-             reader.readAllStandardError().constData());
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(reader.readAllStandardOutput(), &error);
-    QVERIFY2(document.isObject(), qPrintable(error.errorString()));
-    *book = document.object();
+    ExcelWriter ownWriter;
+    ownWriter.setOutputFolder(m_folder);
+    Workbook book;
+    Worksheet *sheet = book.addSheet();
+    if (!sheet)
+        return false;
+    cells(*sheet);
+    return (writer ? *writer : ownWriter).saveAndOpen(book);
 }
 
-void TestExcelWriter::saveAndRead(ExcelWriter &writer, QJsonObject *book)
+test::XlsxBook TestExcelWriter::read(const QString &path)
 {
-    writer.setOutputFolder(m_folder);
-    QCOMPARE(writer.setVisible(true), 1);
+    return test::XlsxBook::read(QString::fromUtf8(KORDEL_PYTHON), QString::fromUtf8(KORDEL_READXLSX), path);
+}
+
+void TestExcelWriter::exportAndRead(const SheetCells &cells, test::XlsxBook *book)
+{
+    QVERIFY(exportSheet(cells));
     QCOMPARE(m_opener.opened.size(), 1);
-    read(m_opener.opened.constFirst(), book);
+    *book = read(m_opener.opened.constFirst());
+    QVERIFY2(book->error.isEmpty(), qPrintable(book->error));
 }
 
 void TestExcelWriter::expectOneMessage(const QString &text, const QString &caption, MessageIcon icon)
@@ -124,17 +136,15 @@ void TestExcelWriter::expectOneMessage(const QString &text, const QString &capti
 
 void TestExcelWriter::values_data()
 {
-    QTest::addColumn<bool>("formatted");
     QTest::addColumn<QString>("text");
-    QTest::addColumn<bool>("textFormat");
-    QTest::addColumn<bool>("bold");
+    QTest::addColumn<CellOptions>("options");
     QTest::addColumn<QString>("type");
     QTest::addColumn<QVariant>("value");
     QTest::addColumn<QString>("numberFormat");
 
-    // Value-only writes: plain number texts become numbers, the rest stays text.
+    // The default options: plain number texts become numbers, the rest stays text.
     const auto plain = [](const char *tag, const QString &text, const QString &type, const QVariant &value) {
-        QTest::newRow(tag) << false << text << false << false << type << value << u"General"_s;
+        QTest::newRow(tag) << text << CellOptions{} << type << value << u"General"_s;
     };
     plain("integer", u"123"_s, u"number"_s, 123.0);
     plain("zero", u"0"_s, u"number"_s, 0.0);
@@ -153,211 +163,187 @@ void TestExcelWriter::values_data()
     plain("arabic-indic digits", u"١٢"_s, u"string"_s, u"١٢"_s);
     plain("cyrillic", u"Готовая продукция"_s, u"string"_s, u"Готовая продукция"_s);
 
-    // Formatted writes: "@" keeps the text as typed; bold is always set.
-    QTest::newRow("text format keeps leading zero")
-        << true << u"007"_s << true << false << u"string"_s << QVariant(u"007"_s) << u"@"_s;
-    QTest::newRow("text format keeps a number as text")
-        << true << u"12,5"_s << true << false << u"string"_s << QVariant(u"12,5"_s) << u"@"_s;
-    QTest::newRow("text format and bold")
-        << true << u"Цех №1"_s << true << true << u"string"_s << QVariant(u"Цех №1"_s) << u"@"_s;
-    QTest::newRow("bold number") << true << u"42"_s << false << true << u"number"_s << QVariant(42.0)
+    // The text kind keeps the text as typed ("@"); bold is the cell's own.
+    QTest::newRow("text kind keeps leading zero")
+        << u"007"_s << CellOptions{false, CellKind::Text} << u"string"_s << QVariant(u"007"_s) << u"@"_s;
+    QTest::newRow("text kind keeps a number as text")
+        << u"12,5"_s << CellOptions{false, CellKind::Text} << u"string"_s << QVariant(u"12,5"_s) << u"@"_s;
+    QTest::newRow("text kind and bold")
+        << u"Цех №1"_s << CellOptions{true, CellKind::Text} << u"string"_s << QVariant(u"Цех №1"_s) << u"@"_s;
+    QTest::newRow("bold number") << u"42"_s << CellOptions{true} << u"number"_s << QVariant(42.0)
                                  << u"General"_s;
-    QTest::newRow("not bold") << true << u"Итого"_s << false << false << u"string"_s << QVariant(u"Итого"_s)
-                              << u"General"_s;
+    QTest::newRow("bold text") << u"Итого"_s << CellOptions{true} << u"string"_s << QVariant(u"Итого"_s)
+                               << u"General"_s;
 }
 
 void TestExcelWriter::values()
 {
-    QFETCH(bool, formatted);
     QFETCH(QString, text);
-    QFETCH(bool, textFormat);
-    QFETCH(bool, bold);
+    QFETCH(CellOptions, options);
     QFETCH(QString, type);
     QFETCH(QVariant, value);
     QFETCH(QString, numberFormat);
 
-    ExcelWriter writer;
-    QCOMPARE(writer.open(QString()), 1);
-    // Column 2 of row 3 is B3: checks that column and row are not swapped.
-    const int result = formatted ? writer.writeFormattedCell(1, 2, 3, text, textFormat, false, bold)
-                                 : writer.writeCell(1, 2, 3, text);
-    QCOMPARE(result, 1);
-    QJsonObject book;
-    saveAndRead(writer, &book);
+    test::XlsxBook book;
+    // Row 3, column 2 is B3: checks that column and row are not swapped.
+    exportAndRead([&](Worksheet &sheet) { QVERIFY(sheet.write(3, 2, text, options)); }, &book);
     if (QTest::currentTestFailed())
         return;
 
     QCOMPARE(m_messages.shown.size(), 0);
-    QCOMPARE(book.value("sheets"_L1).toArray().size(), 1);
-    const QJsonArray cells = book.value("cells"_L1).toArray();
-    QCOMPARE(cells.size(), 1);
-    const QJsonObject cell = cells.at(0).toObject();
-    QCOMPARE(cell.value("row"_L1).toInt(), 3);
-    QCOMPARE(cell.value("column"_L1).toInt(), 2);
-    QCOMPARE(cell.value("type"_L1).toString(), type);
+    QCOMPARE(book.sheets.size(), 1);
+    QCOMPARE(book.cells.keys(), QStringList{u"3,2"_s});
+    const test::XlsxCell cell = book.cell(3, 2);
+    QCOMPARE(cell.type, type);
     if (type == "number"_L1)
-        QCOMPARE(cell.value("value"_L1).toDouble(), value.toDouble());
+        QCOMPARE(cell.value.toDouble(), value.toDouble());
     else
-        QCOMPARE(cell.value("value"_L1).toString(), value.toString());
-    QCOMPARE(cell.value("format"_L1).toString(), numberFormat);
-    QCOMPARE(cell.value("bold"_L1).toBool(), bold);
+        QCOMPARE(cell.value.toString(), value.toString());
+    QCOMPARE(cell.format, numberFormat);
+    QCOMPARE(cell.bold, options.bold);
 }
 
 void TestExcelWriter::emptyTextWritesNothing()
 {
-    ExcelWriter writer;
-    QCOMPARE(writer.open(QString()), 1);
-    QCOMPARE(writer.writeFormattedCell(1, 2, 2, QString(), true, true, true), 1);
-    QCOMPARE(writer.writeFormattedCell(1, 3, 3, u""_s, false, true, false), 1);
-    QCOMPARE(writer.writeCell(1, 4, 4, QString()), 1);
-    // The empty text is looked at before the position: no message either.
-    QCOMPARE(writer.writeFormattedCell(2, 0, 0, QString(), true, true, true), 1);
-    QCOMPARE(writer.writeCell(1, 1, 1, u"x"_s), 1);
-
-    QJsonObject book;
-    saveAndRead(writer, &book);
+    test::XlsxBook book;
+    exportAndRead(
+        [](Worksheet &sheet) {
+            QVERIFY(sheet.write(2, 2, QString(), CellOptions{true, CellKind::Text}));
+            QVERIFY(sheet.write(3, 3, u""_s, CellOptions{false, CellKind::Money}));
+            QVERIFY(sheet.write(4, 4, QString()));
+            // The empty text is looked at before the position: no error either.
+            QVERIFY(sheet.write(0, 0, QString(), CellOptions{true}));
+            QVERIFY(sheet.write(1, 1, u"x"_s));
+        },
+        &book);
     if (QTest::currentTestFailed())
         return;
     QCOMPARE(m_messages.shown.size(), 0);
-    const QJsonArray cells = book.value("cells"_L1).toArray();
-    QCOMPARE(cells.size(), 1);
-    QCOMPARE(cells.at(0).toObject().value("row"_L1).toInt(), 1);
-    QCOMPARE(cells.at(0).toObject().value("column"_L1).toInt(), 1);
+    QCOMPARE(book.cells.keys(), QStringList{u"1,1"_s});
     // Empty texts widen nothing: only the written column has a width.
-    QCOMPARE(book.value("widths"_L1).toObject().keys(), QStringList({u"1"_s}));
+    QCOMPARE(book.widths.keys(), QStringList({u"1"_s}));
 }
 
 void TestExcelWriter::writeErrors_data()
 {
-    QTest::addColumn<bool>("opened");
-    QTest::addColumn<bool>("formatted");
-    QTest::addColumn<int>("sheet");
-    QTest::addColumn<int>("column");
     QTest::addColumn<int>("row");
+    QTest::addColumn<int>("column");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("message");
-    QTest::addColumn<QString>("caption");
 
     const QString x = u"x"_s;
-    QTest::newRow("second sheet") << true << false << 2 << 5 << 3 << x
-                                  << u"Ошибка при записи: лист 2, столбец 5, строка 3"_s << sheetCaption;
-    QTest::newRow("sheet 0, formatted")
-        << true << true << 0 << 1 << 1 << x << u"Ошибка при записи: лист 0, столбец 1, строка 1"_s
-        << sheetCaption;
-    QTest::newRow("column 0") << true << false << 1 << 0 << 7 << x
-                              << u"Ошибка при записи: лист 1, столбец 0, строка 7"_s << cellCaption;
-    QTest::newRow("past the last column, formatted")
-        << true << true << 1 << 16385 << 2 << x << u"Ошибка при записи: лист 1, столбец 16385, строка 2"_s
-        << cellCaption;
-    QTest::newRow("row 0, formatted") << true << true << 1 << 4 << 0 << x
-                                      << u"Ошибка при записи: лист 1, столбец 4, строка 0"_s << cellCaption;
+    QTest::newRow("column 0") << 7 << 0 << x << u"Ошибка при записи: лист 1, столбец 0, строка 7"_s;
+    QTest::newRow("past the last column")
+        << 2 << 16385 << x << u"Ошибка при записи: лист 1, столбец 16385, строка 2"_s;
+    QTest::newRow("negative column") << 1 << -1 << x << u"Ошибка при записи: лист 1, столбец -1, строка 1"_s;
+    QTest::newRow("row 0") << 0 << 4 << x << u"Ошибка при записи: лист 1, столбец 4, строка 0"_s;
     QTest::newRow("past the last row")
-        << true << false << 1 << 1 << 1048577 << x
-        << u"Ошибка при записи: лист 1, столбец 1, строка 1048577"_s << cellCaption;
-    QTest::newRow("negative column") << true << false << 1 << -1 << 1 << x
-                                     << u"Ошибка при записи: лист 1, столбец -1, строка 1"_s << cellCaption;
-    QTest::newRow("before open") << false << false << 1 << 5 << 3 << x
-                                 << u"Ошибка при записи: лист 1, столбец 5, строка 3"_s << cellCaption;
-    QTest::newRow("before open, formatted")
-        << false << true << 1 << 5 << 3 << x << u"Ошибка при записи: лист 1, столбец 5, строка 3"_s
-        << cellCaption;
+        << 1048577 << 1 << x << u"Ошибка при записи: лист 1, столбец 1, строка 1048577"_s;
     // A cell holds at most 32767 characters: refused by the library itself.
-    QTest::newRow("text too long") << true << true << 1 << 2 << 9 << QString(32768, u'я')
-                                   << u"Ошибка при записи: лист 1, столбец 2, строка 9"_s << cellCaption;
+    QTest::newRow("text too long") << 9 << 2 << QString(32768, u'я')
+                                   << u"Ошибка при записи: лист 1, столбец 2, строка 9"_s;
 }
 
+// A cell that cannot be written is refused and the export goes on; the
+// workbook is saved with every other cell, and the user hears once, of the
+// first cell that failed.
 void TestExcelWriter::writeErrors()
 {
-    QFETCH(bool, opened);
-    QFETCH(bool, formatted);
-    QFETCH(int, sheet);
-    QFETCH(int, column);
     QFETCH(int, row);
+    QFETCH(int, column);
     QFETCH(QString, text);
     QFETCH(QString, message);
-    QFETCH(QString, caption);
 
-    ExcelWriter writer;
-    if (opened)
-        QCOMPARE(writer.open(QString()), 1);
-    const int result = formatted ? writer.writeFormattedCell(sheet, column, row, text, true, true, true)
-                                 : writer.writeCell(sheet, column, row, text);
-    QCOMPARE(result, -1);
-    expectOneMessage(message, caption, MessageIcon::Error);
+    test::XlsxBook book;
+    exportAndRead(
+        [&](Worksheet &sheet) {
+            QVERIFY(sheet.write(1, 1, u"Марка"_s, CellOptions{true}));
+            QVERIFY(!sheet.write(row, column, text, CellOptions{true, CellKind::Text}));
+            QVERIFY(!sheet.write(0, 3, u"и ещё"_s));
+            QVERIFY(sheet.write(10, 1, u"12,5"_s));
+        },
+        &book);
+    if (QTest::currentTestFailed())
+        return;
+    expectOneMessage(message, cellCaption, MessageIcon::Error);
+    QCOMPARE(book.cells.size(), 2);
+    QCOMPARE(book.text(1, 1), u"Марка"_s);
+    QCOMPARE(book.cell(10, 1).value.toDouble(), 12.5);
 }
 
 void TestExcelWriter::lastCellOfTheSheet()
 {
-    ExcelWriter writer;
-    QCOMPARE(writer.open(QString()), 1);
-    QCOMPARE(writer.writeFormattedCell(1, 16384, 1048576, u"угол"_s, false, false, true), 1);
-    QJsonObject book;
-    saveAndRead(writer, &book);
+    test::XlsxBook book;
+    exportAndRead(
+        [](Worksheet &sheet) { QVERIFY(sheet.write(1048576, 16384, u"угол"_s, CellOptions{true})); }, &book);
     if (QTest::currentTestFailed())
         return;
     QCOMPARE(m_messages.shown.size(), 0);
-    const QJsonArray cells = book.value("cells"_L1).toArray();
-    QCOMPARE(cells.size(), 1);
-    QCOMPARE(cells.at(0).toObject().value("row"_L1).toInt(), 1048576);
-    QCOMPARE(cells.at(0).toObject().value("column"_L1).toInt(), 16384);
-    QCOMPARE(cells.at(0).toObject().value("value"_L1).toString(), u"угол"_s);
+    QCOMPARE(book.cells.keys(), QStringList{u"1048576,16384"_s});
+    QCOMPARE(book.text(1048576, 16384), u"угол"_s);
 }
 
-void TestExcelWriter::openExistingFileFails()
+void TestExcelWriter::unsavableWorkbookIsRefused_data()
 {
-    const QString existing = m_root.filePath(u"есть.xlsx"_s);
-    {
-        QFile file(existing);
-        QVERIFY(file.open(QIODevice::WriteOnly));
+    QTest::addColumn<int>("why");
+    QTest::newRow("no sheet") << int(NoSheet);
+    QTest::newRow("not started") << int(NotStarted);
+    QTest::newRow("already saved") << int(AlreadySaved);
+}
+
+// A workbook that cannot be saved is told as the failed opening of the
+// file: nothing is saved or opened, and a file saved before stays where it
+// is.
+void TestExcelWriter::unsavableWorkbookIsRefused()
+{
+    QFETCH(int, why);
+
+    QString saved;
+    std::unique_ptr<Workbook> book;
+    if (why == NotStarted) {
+        // Without a temporary folder no workbook can be started.
+        const QString blocker = m_root.filePath(u"не папка"_s);
+        {
+            QFile file(blocker);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        const QByteArray tmpdir = qgetenv("TMPDIR");
+        const auto restore = qScopeGuard([&] { qputenv("TMPDIR", tmpdir); });
+        qputenv("TMPDIR", QFile::encodeName(blocker));
+        book = std::make_unique<Workbook>();
+        QVERIFY(!book->isValid());
+        QVERIFY(!book->addSheet());
+    } else {
+        book = std::make_unique<Workbook>();
+        QVERIFY(book->isValid());
     }
-    ExcelWriter writer;
-    // A failed open also ends the workbook the writer had.
-    QCOMPARE(writer.open(QString()), 1);
-    QCOMPARE(writer.open(existing), -1);
-    expectOneMessage(openError, u"Ошибка"_s, MessageIcon::Error);
-    m_messages.shown.clear();
-    QCOMPARE(writer.writeCell(1, 1, 1, u"x"_s), -1);
-    QCOMPARE(m_messages.shown.size(), 1);
-    QCOMPARE(writer.setVisible(true), 1);
-    QVERIFY(m_opener.opened.isEmpty());
-}
+    if (why == AlreadySaved) {
+        Worksheet *sheet = book->addSheet();
+        QVERIFY(sheet);
+        QVERIFY(sheet->write(1, 1, u"Марка"_s));
+        ExcelWriter writer;
+        writer.setOutputFolder(m_folder);
+        QVERIFY(writer.saveAndOpen(*book));
+        QCOMPARE(m_opener.opened.size(), 1);
+        saved = m_opener.opened.constFirst();
+        // A finished workbook takes no more cells.
+        QVERIFY(!sheet->write(2, 1, u"поздно"_s));
+        m_opener.clear();
+        m_messages.shown.clear();
+    }
 
-void TestExcelWriter::lifecycle()
-{
     ExcelWriter writer;
     writer.setOutputFolder(m_folder);
-
-    // Without a workbook visibility changes nothing.
-    QCOMPARE(writer.setVisible(true), 1);
-    QCOMPARE(writer.setVisible(false), 1);
+    QVERIFY(!writer.saveAndOpen(*book));
+    expectOneMessage(openError, u"Ошибка"_s, MessageIcon::Error);
     QVERIFY(m_opener.opened.isEmpty());
-    QVERIFY(!QFileInfo::exists(m_folder));
-
-    // A second open starts afresh: the unsaved first workbook is dropped.
-    QCOMPARE(writer.open(QString()), 1);
-    QCOMPARE(writer.writeCell(1, 1, 1, u"старое"_s), 1);
-    QCOMPARE(writer.open(QString()), 1);
-
-    // Hiding while writing neither saves nor ends the workbook.
-    QCOMPARE(writer.setVisible(false), 1);
-    QVERIFY(m_opener.opened.isEmpty());
-    QVERIFY(!QFileInfo::exists(m_folder));
-    QCOMPARE(writer.writeCell(1, 2, 2, u"новое"_s), 1);
-
-    QJsonObject book;
-    saveAndRead(writer, &book);
-    if (QTest::currentTestFailed())
-        return;
-    QCOMPARE(m_messages.shown.size(), 0);
-    const QJsonArray cells = book.value("cells"_L1).toArray();
-    QCOMPARE(cells.size(), 1);
-    QCOMPARE(cells.at(0).toObject().value("value"_L1).toString(), u"новое"_s);
-
-    // After the save the workbook is finished.
-    QCOMPARE(writer.setVisible(true), 1);
-    QCOMPARE(m_opener.opened.size(), 1);
-    QCOMPARE(writer.writeCell(1, 3, 3, u"поздно"_s), -1);
-    expectOneMessage(u"Ошибка при записи: лист 1, столбец 3, строка 3"_s, cellCaption, MessageIcon::Error);
+    const QStringList files = QDir(m_folder).entryList(QDir::Files);
+    QCOMPARE(files, saved.isEmpty() ? QStringList() : QStringList{QFileInfo(saved).fileName()});
+    if (!saved.isEmpty()) {
+        const test::XlsxBook reread = read(saved);
+        QVERIFY2(reread.error.isEmpty(), qPrintable(reread.error));
+        QCOMPARE(reread.cells.keys(), QStringList{u"1,1"_s});
+    }
 }
 
 void TestExcelWriter::savedFilesAreNeverOverwritten()
@@ -378,9 +364,7 @@ void TestExcelWriter::savedFilesAreNeverOverwritten()
         writer.setOutputFolder(folder);
         writer.setExportName(u"Цены"_s);
         writer.setSaveTime(time);
-        QCOMPARE(writer.open(QString()), 1);
-        QCOMPARE(writer.writeCell(1, 1, 1, value), 1);
-        QCOMPARE(writer.setVisible(true), 1);
+        QVERIFY(exportSheet([&](Worksheet &sheet) { QVERIFY(sheet.write(1, 1, value)); }, &writer));
     }
     QCOMPARE(m_messages.shown.size(), 0);
     QCOMPARE(m_opener.opened, QStringList({folder + u"/Цены 2026-12-11 14-05-09 (2).xlsx"_s,
@@ -390,21 +374,15 @@ void TestExcelWriter::savedFilesAreNeverOverwritten()
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), QByteArray("занято"));
     }
-    QJsonObject book;
-    read(m_opener.opened.at(1), &book);
-    if (QTest::currentTestFailed())
-        return;
-    QCOMPARE(book.value("cells"_L1).toArray().at(0).toObject().value("value"_L1).toDouble(), 2.0);
+    const test::XlsxBook book = read(m_opener.opened.at(1));
+    QVERIFY2(book.error.isEmpty(), qPrintable(book.error));
+    QCOMPARE(book.cell(1, 1).value.toDouble(), 2.0);
 }
 
 void TestExcelWriter::openerFailureStillSaves()
 {
     m_opener.succeeds = false;
-    ExcelWriter writer;
-    writer.setOutputFolder(m_folder);
-    QCOMPARE(writer.open(QString()), 1);
-    QCOMPARE(writer.writeCell(1, 1, 1, u"Марка"_s), 1);
-    QCOMPARE(writer.setVisible(true), 1);
+    QVERIFY(exportSheet([](Worksheet &sheet) { QVERIFY(sheet.write(1, 1, u"Марка"_s)); }));
 
     QCOMPARE(m_opener.opened.size(), 1);
     const QString path = m_opener.opened.constFirst();
@@ -412,11 +390,9 @@ void TestExcelWriter::openerFailureStillSaves()
     QVERIFY(QFileInfo(path).isFile());
     expectOneMessage(u"Файл сохранён: "_s + QDir::toNativeSeparators(path), u"Excel"_s,
                      MessageIcon::Information);
-    QJsonObject book;
-    read(path, &book);
-    if (QTest::currentTestFailed())
-        return;
-    QCOMPARE(book.value("cells"_L1).toArray().at(0).toObject().value("value"_L1).toString(), u"Марка"_s);
+    const test::XlsxBook book = read(path);
+    QVERIFY2(book.error.isEmpty(), qPrintable(book.error));
+    QCOMPARE(book.text(1, 1), u"Марка"_s);
 }
 
 void TestExcelWriter::desktopOpenerChecksHandlerAndLauncher_data()
@@ -459,14 +435,10 @@ void TestExcelWriter::desktopOpenerChecksHandlerAndLauncher()
     script(u"open"_s, u"printf '%s' \"$1\" > '%1'\nexit %2"_s.arg(launchedFile).arg(launcherStatus));
     const QString mimeTool = handler == u"-"_s ? tools + u"/missing"_s : tools + u"/mime"_s;
     DesktopFileOpener opener(mimeTool, tools + u"/open"_s);
-
-    ExcelWriter::setFileOpener(&opener);
-    const auto restore = qScopeGuard([this] { ExcelWriter::setFileOpener(&m_opener); });
-    ExcelWriter writer;
-    writer.setOutputFolder(m_folder);
-    QCOMPARE(writer.open(QString()), 1);
-    QCOMPARE(writer.writeCell(1, 1, 1, u"Марка"_s), 1);
-    QCOMPARE(writer.setVisible(true), 1);
+    {
+        const test::InstalledOpener installed(opener);
+        QVERIFY(exportSheet([](Worksheet &sheet) { QVERIFY(sheet.write(1, 1, u"Марка"_s)); }));
+    }
 
     QCOMPARE(QFileInfo::exists(launchedFile), launched);
     QString path;
@@ -501,53 +473,49 @@ void TestExcelWriter::failedSaveReportsError()
     }
     ExcelWriter writer;
     writer.setOutputFolder(file + u"/Табель"_s);
-    QCOMPARE(writer.open(QString()), 1);
-    QCOMPARE(writer.writeFormattedCell(1, 1, 1, u"Итого"_s, false, true, true), 1);
-    QCOMPARE(writer.setVisible(true), -1);
+    Workbook book;
+    Worksheet *sheet = book.addSheet();
+    QVERIFY(sheet);
+    QVERIFY(sheet->write(1, 1, u"Итого"_s, CellOptions{true}));
+    QVERIFY(!writer.saveAndOpen(book));
     expectOneMessage(openError, u"Ошибка"_s, MessageIcon::Error);
     QVERIFY(m_opener.opened.isEmpty());
     QCOMPARE(QDir(m_folder).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList({u"файл"_s}));
-
-    m_messages.shown.clear();
-    QCOMPARE(writer.writeCell(1, 1, 2, u"x"_s), -1);
-    QCOMPARE(m_messages.shown.size(), 1);
+    // The workbook is finished all the same.
+    QVERIFY(!sheet->write(2, 1, u"x"_s));
 }
 
 void TestExcelWriter::autoFitWidths()
 {
-    ExcelWriter writer;
-    QCOMPARE(writer.open(QString()), 1);
-    // Column 2: the widest of several Cyrillic texts, of letters about as
-    // wide as a digit: counted in characters.
-    QCOMPARE(writer.writeFormattedCell(1, 2, 1, u"Иванов"_s, false, true, true), 1);
-    QCOMPARE(writer.writeFormattedCell(1, 2, 2, u"Константинопольский"_s, true, true, false), 1);
-    QCOMPARE(writer.writeFormattedCell(1, 2, 3, u"Ян"_s, false, true, false), 1);
-    // Column 3: a very long text is capped.
-    QCOMPARE(writer.writeFormattedCell(1, 3, 1, QString(150, u'о'), false, true, false), 1);
-    // Column 4: no auto-fit asked, the column is fitted all the same, to the
-    // widest of a formatted and a plain cell.
-    QCOMPARE(writer.writeFormattedCell(1, 4, 1, QString(30, u'о'), false, false, false), 1);
-    QCOMPARE(writer.writeCell(1, 4, 2, QString(40, u'о')), 1);
-    // Column 6: plain cells only, as the price list writes them; a number
-    // counts as its text.
-    QCOMPARE(writer.writeCell(1, 6, 1, u"Цена"_s), 1);
-    QCOMPARE(writer.writeCell(1, 6, 2, u"1234567.25"_s), 1);
-    // Column 7: the widest line of a text of several lines.
-    QCOMPARE(writer.writeCell(1, 7, 1, u"Итого\nза месяц"_s), 1);
-    // Column 5: a number is as wide as its text.
-    QCOMPARE(writer.writeFormattedCell(1, 5, 1, u"12345,25"_s, false, true, false), 1);
-
-    QJsonObject book;
-    saveAndRead(writer, &book);
+    test::XlsxBook book;
+    exportAndRead(
+        [](Worksheet &sheet) {
+            // Column 2: the widest of several Cyrillic texts, of letters about
+            // as wide as a digit: counted in characters.
+            QVERIFY(sheet.write(1, 2, u"Иванов"_s, CellOptions{true}));
+            QVERIFY(sheet.write(2, 2, u"Константинопольский"_s, CellOptions{false, CellKind::Text}));
+            QVERIFY(sheet.write(3, 2, u"Ян"_s));
+            // Column 3: a very long text is capped.
+            QVERIFY(sheet.write(1, 3, QString(150, u'о')));
+            // Column 4: the widest of a text-kind and a plain cell.
+            QVERIFY(sheet.write(1, 4, QString(30, u'о'), CellOptions{false, CellKind::Text}));
+            QVERIFY(sheet.write(2, 4, QString(40, u'о')));
+            // Column 6: plain cells only; a number counts as its text.
+            QVERIFY(sheet.write(1, 6, u"Цена"_s));
+            QVERIFY(sheet.write(2, 6, u"1234567.25"_s));
+            // Column 7: the widest line of a text of several lines.
+            QVERIFY(sheet.write(1, 7, u"Итого\nза месяц"_s));
+            // Column 5: a number is as wide as its text.
+            QVERIFY(sheet.write(1, 5, u"12345,25"_s));
+        },
+        &book);
     if (QTest::currentTestFailed())
         return;
-    const QJsonObject widths = book.value("widths"_L1).toObject();
-    QCOMPARE(widths.keys(), QStringList({u"2"_s, u"3"_s, u"4"_s, u"5"_s, u"6"_s, u"7"_s}));
+    QCOMPARE(book.widths.keys(), QStringList({u"2"_s, u"3"_s, u"4"_s, u"5"_s, u"6"_s, u"7"_s}));
     // The file stores each width plus the cell padding the library adds.
-    for (const auto &[column, expected] :
-         {std::pair("2"_L1, 20.0), std::pair("3"_L1, 100.0), std::pair("4"_L1, 41.0), std::pair("5"_L1, 9.0),
-          std::pair("6"_L1, 11.0), std::pair("7"_L1, 9.0)}) {
-        const double width = widths.value(column).toDouble();
+    for (const auto &[column, expected] : {std::pair(2, 20.0), std::pair(3, 100.0), std::pair(4, 41.0),
+                                           std::pair(5, 9.0), std::pair(6, 11.0), std::pair(7, 9.0)}) {
+        const double width = book.width(column);
         QVERIFY2(width >= expected && width < expected + 1,
                  qPrintable(u"column %1 is %2 wide"_s.arg(column).arg(width)));
     }
@@ -583,15 +551,16 @@ void TestExcelWriter::widthsCoverWideLetters()
     QFETCH(bool, bold);
     QFETCH(double, shown);
 
-    ExcelWriter writer;
-    QCOMPARE(writer.open(QString()), 1);
-    QCOMPARE(writer.writeFormattedCell(1, 1, 1, text, false, true, bold), 1);
-    QCOMPARE(writer.writeCell(1, 2, 1, u"сосед"_s), 1); // the text cannot run on
-    QJsonObject book;
-    saveAndRead(writer, &book);
+    test::XlsxBook book;
+    exportAndRead(
+        [&](Worksheet &sheet) {
+            QVERIFY(sheet.write(1, 1, text, CellOptions{bold}));
+            QVERIFY(sheet.write(1, 2, u"сосед"_s)); // the text cannot run on
+        },
+        &book);
     if (QTest::currentTestFailed())
         return;
-    const double width = book.value("widths"_L1).toObject().value("1"_L1).toDouble();
+    const double width = book.width(1);
     QVERIFY2(width >= shown + 1.2, qPrintable(u"%1 wide"_s.arg(width)));
     QVERIFY2(width <= shown + 4, qPrintable(u"%1 wide"_s.arg(width)));
 }
@@ -604,54 +573,62 @@ void TestExcelWriter::manyCellsAreWritten()
     const QString amount = u"12345,67"_s;
     const QString code = u"0042"_s;
 
-    ExcelWriter writer;
-    writer.setOutputFolder(m_folder);
-    QCOMPARE(writer.open(QString()), 1);
-    for (int row = 1; row <= rows; ++row) {
-        for (int column = 1; column <= columns; ++column) {
-            const QString &text = column == 1 ? name : column == 2 ? code : amount;
-            writer.writeFormattedCell(1, column, row, text, column == 2, true, row == 1);
+    int failed = 0;
+    QVERIFY(exportSheet([&](Worksheet &sheet) {
+        for (int row = 1; row <= rows; ++row) {
+            for (int column = 1; column <= columns; ++column) {
+                const QString &text = column == 1 ? name : column == 2 ? code : amount;
+                const CellOptions options{row == 1, column == 2 ? CellKind::Text : CellKind::General};
+                if (!sheet.write(row, column, text, options))
+                    ++failed;
+            }
         }
-    }
-    QCOMPARE(writer.setVisible(true), 1);
+    }));
 
     // Speed is measured by the benchmark; here only that a big sheet is
     // written whole.
+    QCOMPARE(failed, 0);
     QCOMPARE(m_messages.shown.size(), 0);
     QCOMPARE(m_opener.opened.size(), 1);
     QVERIFY(QFileInfo(m_opener.opened.constFirst()).size() > 0);
 }
 
-// Sheets of the cell-by-cell protocol print one page wide with numbered
-// pages like every other; a window may ask for more.
+void TestExcelWriter::sheetsPrintOnePageWide_data()
+{
+    QTest::addColumn<bool>("landscape");
+    QTest::newRow("as every sheet") << false;
+    QTest::newRow("landscape with title rows") << true;
+}
+
+// Sheets print one page wide with numbered pages unless set otherwise; an
+// export may ask for more.
 void TestExcelWriter::sheetsPrintOnePageWide()
 {
-    for (const bool landscape : {false, true}) {
-        init();
-        ExcelWriter writer;
-        QCOMPARE(writer.open(QString()), 1);
-        if (landscape) {
-            PrintSetup setup;
-            setup.orientation = QPageLayout::Landscape;
-            setup.repeatFirstRow = 1;
-            setup.repeatLastRow = 2;
-            writer.setPrintSetup(setup);
-        }
-        for (int column = 1; column <= 40; ++column)
-            QCOMPARE(writer.writeCell(1, column, 1, u"Сидоров Пётр Иванович"_s), 1);
-        QJsonObject book;
-        saveAndRead(writer, &book);
-        if (QTest::currentTestFailed())
-            return;
-        const QJsonObject print = book.value("print"_L1).toObject();
-        QCOMPARE(print.value("orientation"_L1).toString(), landscape ? u"landscape"_s : u"portrait"_s);
-        QCOMPARE(print.value("paperSize"_L1).toInt(), 9);
-        QVERIFY(print.value("fitToPage"_L1).toBool());
-        QCOMPARE(print.value("fitToWidth"_L1).toInt(), 1);
-        QCOMPARE(print.value("fitToHeight"_L1).toInt(), 0);
-        QCOMPARE(print.value("titleRows"_L1).toString(), landscape ? u"1:2"_s : QString());
-        QCOMPARE(print.value("footer"_L1).toObject().value("center"_L1).toString(), u"Стр. &P из &N"_s);
-    }
+    QFETCH(bool, landscape);
+
+    test::XlsxBook book;
+    exportAndRead(
+        [&](Worksheet &sheet) {
+            if (landscape) {
+                PrintSetup setup;
+                setup.orientation = QPageLayout::Landscape;
+                setup.repeatFirstRow = 1;
+                setup.repeatLastRow = 2;
+                sheet.setPrintSetup(setup);
+            }
+            for (int column = 1; column <= 40; ++column)
+                QVERIFY(sheet.write(1, column, u"Сидоров Пётр Иванович"_s));
+        },
+        &book);
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(book.print.orientation, landscape ? u"landscape"_s : u"portrait"_s);
+    QCOMPARE(book.print.paperSize, 9);
+    QVERIFY(book.print.fitToPage);
+    QCOMPARE(book.print.fitToWidth, 1);
+    QCOMPARE(book.print.fitToHeight, 0);
+    QCOMPARE(book.print.titleRows, landscape ? u"1:2"_s : QString());
+    QCOMPARE(book.print.footer, u"Стр. &P из &N"_s);
 }
 
 // "<export name> <subject> <time>.xlsx": what the file holds and for when.
@@ -664,9 +641,7 @@ void TestExcelWriter::fileNamedAfterWhatItHolds()
     writer.setSubject(u"Март  2025"_s);
     writer.setSaveTime(time);
     QCOMPARE(writer.fileStem(time), u"Табель сделка Март 2025 2025-04-02 08-15-03"_s);
-    QCOMPARE(writer.open(QString()), 1);
-    QCOMPARE(writer.writeCell(1, 1, 1, u"x"_s), 1);
-    QCOMPARE(writer.setVisible(true), 1);
+    QVERIFY(exportSheet([](Worksheet &sheet) { QVERIFY(sheet.write(1, 1, u"x"_s)); }, &writer));
     QCOMPARE(m_opener.opened, QStringList{m_folder + u"/Табель сделка Март 2025 2025-04-02 08-15-03.xlsx"_s});
 
     // A subject that cannot be part of a file name is made one.
@@ -697,27 +672,23 @@ void TestExcelWriter::workbookWrittenRowByRow()
         QVERIFY(book.saveAs(path));
         QVERIFY(!sheet->write(5, 1, u"после"_s));
     }
-    QJsonObject book;
-    read(path, &book);
-    if (QTest::currentTestFailed())
-        return;
-    QCOMPARE(book.value("sheets"_L1).toArray().at(0).toString(), u"Отчет"_s);
+    test::XlsxBook book = read(path);
+    QVERIFY2(book.error.isEmpty(), qPrintable(book.error));
+    QCOMPARE(book.sheets, QStringList{u"Отчет"_s});
     QStringList cells;
-    for (const QJsonValue &value : book.value("cells"_L1).toArray()) {
-        const QJsonObject cell = value.toObject();
-        cells << u"%1,%2 %3 %4 %5"_s.arg(cell.value("row"_L1).toInt())
-                     .arg(cell.value("column"_L1).toInt())
-                     .arg(cell.value("value"_L1).toVariant().toString(), cell.value("type"_L1).toString(),
-                          cell.value("format"_L1).toString());
+    for (const auto &[row, column] : {std::pair(1, 1), std::pair(3, 1), std::pair(3, 2), std::pair(4, 1)}) {
+        const test::XlsxCell cell = book.cell(row, column);
+        cells << u"%1,%2 %3 %4 %5"_s.arg(row).arg(column).arg(book.text(row, column), cell.type, cell.format);
     }
     QCOMPARE(cells, QStringList({u"1,1 Марка string General"_s, u"3,1 Кронштейн string General"_s,
                                  u"3,2 7500.8 number 0.00"_s, u"4,1 007 string @"_s}));
+    QCOMPARE(book.cells.size(), 4);
 
     Workbook again;
     QVERIFY(again.addSheet());
     QVERIFY(!again.saveAs(path));
-    read(path, &book);
-    QCOMPARE(book.value("cells"_L1).toArray().size(), 4);
+    book = read(path);
+    QCOMPARE(book.cells.size(), 4);
 }
 
 QTEST_MAIN(TestExcelWriter)
