@@ -385,7 +385,7 @@ int PageLayout::blockLength(qsizetype i) const
     if (kind != LineKind::GroupFooter && kind != LineKind::ReportFooter)
         return 1;
     qsizetype end = i + 1;
-    while (end < m_lines.size() && m_lines.kind(end) == kind)
+    while (end < m_lines.size() && m_lines.kind(end) == kind && !m_lines.newPage(end))
         ++end;
     return int(end - i);
 }
@@ -416,23 +416,25 @@ void PageLayout::paginate()
         // Room this line needs on the page: a group header (or several in a
         // row) takes the line after it along; a footer block stays whole
         // when a page can hold it.
+        // A line that begins a new page ends what goes along with the lines
+        // before it.
         qreal need = height;
         if (kind == LineKind::GroupHeader) {
             qsizetype next = i + 1;
-            while (next < count && m_lines.kind(next) == LineKind::GroupHeader) {
+            while (next < count && m_lines.kind(next) == LineKind::GroupHeader && !m_lines.newPage(next)) {
                 need += lineHeight(next);
                 ++next;
             }
-            if (next < count)
+            if (next < count && !m_lines.newPage(next))
                 need += lineHeight(next);
-        } else if (i == 0 || m_lines.kind(i - 1) != kind) {
+        } else if (i == 0 || m_lines.kind(i - 1) != kind || m_lines.newPage(i)) {
             const int block = blockLength(i);
             for (int k = 1; k < block; ++k)
                 need += lineHeight(i + k);
         }
         if (need > fullPage)
             need = height;
-        if (onPage > 0 && y + need > bottom) {
+        if (onPage > 0 && (m_lines.newPage(i) || y + need > bottom)) {
             m_pageStarts << int(i);
             y = headHeight(int(m_pageStarts.size()) - 1);
             onPage = 0;
