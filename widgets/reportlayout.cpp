@@ -180,6 +180,7 @@ void PageLayout::measureColumns()
     m_columnX.fill(0, columns);
     m_columnWidth.fill(0, columns);
     m_numberColumn.fill(false, columns);
+    m_figuresWidth.fill(0, columns);
     for (int c = 0; c < columns; ++c) {
         const Column &column = m_report.columns[c];
         m_numberColumn[c] = column.kind == CellKind::Integer || column.kind == CellKind::Number ||
@@ -209,6 +210,8 @@ void PageLayout::measureColumns()
             }
             if (first == last) {
                 need[c] = std::max(need[c], width);
+                if (isNumber(textOf(row, c)))
+                    m_figuresWidth[c] = std::max(m_figuresWidth[c], width);
             } else {
                 qreal &widest = spans[spanKey(first, last)];
                 widest = std::max(widest, width);
@@ -309,9 +312,24 @@ bool PageLayout::fitColumns(QList<qreal> need, const QHash<quint32, qreal> &span
                     squeezed << c;
             }
             if (squeezed.size() == open.size()) {
-                for (const int c : open)
-                    width[c] = room * weight(c) / weights;
-                break;
+                // Figures (a date, a code) do not wrap: a column keeps the
+                // width of its widest figures, the others share the rest.
+                QList<int> shared;
+                for (const int c : open) {
+                    if (room * weight(c) / weights < m_figuresWidth[c]) {
+                        width[c] = m_figuresWidth[c];
+                        room -= m_figuresWidth[c];
+                    } else {
+                        shared << c;
+                    }
+                }
+                if (shared.size() == open.size()) {
+                    for (const int c : open)
+                        width[c] = std::max<qreal>(0, room * weight(c) / weights);
+                    break;
+                }
+                open = shared;
+                continue;
             }
             room -= given;
             open = squeezed;
@@ -415,9 +433,8 @@ void PageLayout::paginate()
         const qreal height = lineHeight(i);
         // Room this line needs on the page: a group header (or several in a
         // row) takes the line after it along; a footer block stays whole
-        // when a page can hold it.
-        // A line that begins a new page ends what goes along with the lines
-        // before it.
+        // when a page can hold it.  A line that begins a new page goes along
+        // with none before it.
         qreal need = height;
         if (kind == LineKind::GroupHeader) {
             qsizetype next = i + 1;
