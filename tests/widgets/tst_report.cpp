@@ -200,6 +200,7 @@ private Q_SLOTS:
     void namesArePrintedWhole();
     void textsTooLongForAnyWidthWrap();
     void columnsTakeTheWidthOfTheirTexts();
+    void figuresInATextColumnDoNotWrap();
     void previewReachesTheLastOfTwentyThousandPages();
     void previewFitsTheScreenAndKeys_data();
     void previewFitsTheScreenAndKeys();
@@ -754,6 +755,39 @@ void TestReport::columnsTakeTheWidthOfTheirTexts()
 
 // A report of twenty thousand pages: no widget as tall as its pages, the
 // last page reached by its number and shown in the view with its own texts.
+// A text column squeezed by long names keeps the width of its figures (a
+// date), which would be useless cut in two; the names share the rest.
+void TestReport::figuresInATextColumnDoNotWrap()
+{
+    QImage device(1, 1, QImage::Format_RGB32);
+    device.setDotsPerMeterX(qRound(1200 / 0.0254));
+    device.setDotsPerMeterY(qRound(1200 / 0.0254));
+    const QRectF paper(0, 0, 8700, 13000);
+    const QFontMetricsF body(report::detail::reportFont(report::detail::bodyPoints, false), &device);
+    const qreal padding = 2 * 1200 / 25.4;
+
+    report::Report r;
+    // The dates' column weighs least: without its figures it would get a
+    // tenth of a squeezed page.
+    r.columns = {{{}, 0.3, Qt::AlignLeft}, {{}, 3, Qt::AlignLeft}, {{}, 3, Qt::AlignLeft}};
+    r.lines << report::Line{report::LineKind::Detail,
+                            {u"03.03.2025"_s, QString(300, u'ш'), QString(300, u'щ')}};
+    // A caption of the section spills over its empty neighbours and asks
+    // nothing of the dates' column.
+    r.lines << report::Line{report::LineKind::GroupFooter, {u"Итого по разделу работ:"_s, {}, u"x"_s}, true};
+    const report::PageLayout layout(r, device, paper);
+    const QList<qreal> widths = layout.columnWidths();
+    QVERIFY(widths[0] >= body.horizontalAdvance(u"03.03.2025"_s) + padding - 0.5);
+    QVERIFY(widths[0] < body.horizontalAdvance(u"03.03.2025"_s) + padding + 1);
+    QCOMPARE(qRound(widths[0] + widths[1] + widths[2]), qRound(paper.width()));
+    QCOMPARE(qRound(widths[1]), qRound(widths[2]));
+    // The names wrap, the date does not.
+    QVERIFY(layout.rowsOf(0) > 1);
+    const QString path = pdfPath(u"figures"_s);
+    QVERIFY(report::writePdf(r, path));
+    QVERIFY(test::pdfPages(path).value(0).contains(u"03.03.2025"_s));
+}
+
 void TestReport::previewReachesTheLastOfTwentyThousandPages()
 {
     report::Report r;
