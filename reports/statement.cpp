@@ -3,8 +3,7 @@
 #include "core/vocabulary.h"
 
 #include <QHash>
-#include <QStringList>
-#include <functional>
+#include <QVarLengthArray>
 
 using namespace Qt::StringLiterals;
 
@@ -44,63 +43,43 @@ bool isPositive(const std::optional<Decimal> &value)
     return value && *value > Decimal();
 }
 
-// Hours, the exact money and the rows of a set of rows, and that money as
-// the database rounds one sum.
+// Hours and money of a set of rows: the exact money, and the money of each
+// row to the kopeck added up.
 struct Sum
 {
     qint64 hours = 0;
     Decimal exact;
+    Decimal kopecks;
     int rows = 0;
 
-    template <typename Row> void add(const Row &row)
+    void add(const std::optional<int> &rowHours, const std::optional<Decimal> &amount)
     {
         ++rows;
-        if (row.hours)
-            hours += *row.hours;
-        if (const auto amount = row.amount())
+        if (rowHours)
+            hours += *rowHours;
+        if (amount) {
             exact = exact + *amount;
+            kopecks = kopecks + reports::kopecks(*amount);
+        }
     }
-    Amount rounded() const { return Amount{hours, kopecks(exact), rows}; }
+    // As the database rounds one sum.
+    Amount rounded() const { return Amount{hours, reports::kopecks(exact), rows}; }
 };
 
-template <typename Row> Decimal sumOfKopecks(const QList<const Row *> &rows)
+void appendMark(QString &marks, const QString &mark)
 {
-    Decimal sum;
-    for (const Row *row : rows) {
-        if (const auto amount = row->amount())
-            sum = sum + kopecks(*amount);
-    }
-    return sum;
+    if (!marks.isEmpty())
+        marks += u"; "_s;
+    marks += mark;
 }
 
-template <typename Row> qint64 hoursOf(const QList<const Row *> &rows)
-{
-    qint64 hours = 0;
-    for (const Row *row : rows) {
-        if (row->hours)
-            hours += *row->hours;
-    }
-    return hours;
-}
-
-QString counted(const QString &text, qsizetype rows)
+QString counted(const QString &text, int rows)
 {
     return text + u" ("_s + QString::number(rows) + u')';
 }
 
-// Moves the rows that match out of `rows`; returns them.
-template <typename Row>
-QList<const Row *> takeOut(QList<const Row *> &rows, const std::function<bool(const Row &)> &matches)
-{
-    QList<const Row *> taken, kept;
-    for (const Row *row : std::as_const(rows))
-        (matches(*row) ? taken : kept) << row;
-    rows = kept;
-    return taken;
-}
-
 // Builds a figure step by step from the statement's own: each step changes
-// the figure's rows or rounding and says why.
+// the rows the figure counts or its rounding, and says why.
 class FigureBuilder
 {
 public:
@@ -111,7 +90,7 @@ public:
     }
 
     // The figure is now `hours` and `money`; the change is told by `text`
-    // unless nothing changed.
+    // when something changed or `always`.
     void step(const QString &text, qint64 hours, const Decimal &money, bool always = false)
     {
         const Difference difference{text, hours - m_hours, money - m_money};
@@ -123,7 +102,7 @@ public:
     // The window does not list the worker: it shows nothing of him.
     void absent(const QString &why)
     {
-        step(why, 0, Decimal(), true);
+        step(why + u": работник не показан"_s, 0, Decimal(), true);
         m_figure.listed = false;
     }
     Figure &figure() { return m_figure; }
@@ -143,29 +122,26 @@ private:
     Decimal m_money;
 };
 
-const QString notListed = u": работник не показан"_s;
-
-QString workMarks(const WorkRow &row)
+QString workMarks(const WorkRow &row, const std::optional<Decimal> &amount)
 {
-    QStringList marks;
+    QString marks;
     if (!row.mark || *row.mark == v::MarkForemen)
-        marks << u"не видна в журнале"_s;
+        appendMark(marks, u"не видна в журнале"_s);
     else if (!v::isAccepted(*row.mark))
-        marks << u"не принята"_s;
+        appendMark(marks, u"не принята"_s);
     if (!row.productKnown)
-        marks << u"изделие удалено"_s;
+        appendMark(marks, u"изделие удалено"_s);
     else if (!row.groupKnown)
-        marks << u"изделие без группы"_s;
+        appendMark(marks, u"изделие без группы"_s);
     if (!row.operationKnown)
-        marks << u"операция удалена"_s;
+        appendMark(marks, u"операция удалена"_s);
     else if (!row.kindKnown)
-        marks << u"вид операции удалён"_s;
-    const auto amount = row.amount();
+        appendMark(marks, u"вид операции удалён"_s);
     if (!amount)
-        marks << u"нет суммы"_s;
+        appendMark(marks, u"нет суммы"_s);
     else if (!amount->isZero() && !(isPositive(row.price) && isPositive(row.pieces)))
-        marks << u"не в итоге «Сделка:»"_s;
-    return marks.join(u"; "_s);
+        appendMark(marks, u"не в итоге «Сделка:»"_s);
+    return marks;
 }
 
 // The average-piecework price a record gets when the month's price is
@@ -179,6 +155,21 @@ Decimal averagePrice(const HouseholdRow &row, const Decimal &money, qint64 hours
     if (!row.holiday || *row.holiday != 0)
         factor = factor * Decimal::fromInt(2);
     return Decimal::divide(money * factor, Decimal::fromInt(hours), 2);
+}
+
+// How far the detailed report by workers follows a journal row: it joins
+// the product, the operation and the operation's kind, in this order.
+enum ReportLevel { NoProduct, NoOperation, NoKind, Reported, ReportLevels };
+
+ReportLevel reportLevel(const WorkRow &row)
+{
+    if (!row.productKnown)
+        return NoProduct;
+    if (!row.operationKnown)
+        return NoOperation;
+    if (!row.kindKnown)
+        return NoKind;
+    return Reported;
 }
 
 } // namespace
@@ -205,9 +196,10 @@ bool isWholeMonth(const Period &period)
 QString statementName(const Statement &statement)
 {
     const QString number = u"№ "_s + QString::number(statement.workerId);
-    if (statement.name.trimmed().isEmpty())
+    const QString name = statement.name.trimmed();
+    if (name.isEmpty())
         return number;
-    return statement.namesake ? statement.name.trimmed() + u" ("_s + number + u')' : statement.name.trimmed();
+    return statement.namesake ? name + u" ("_s + number + u')' : name;
 }
 
 Statement composeStatement(const StatementSource &source, const Period &period, ProductKind kind)
@@ -221,53 +213,90 @@ Statement composeStatement(const StatementSource &source, const Period &period, 
     const WorkerPresence &presence = source.presence;
 
     // Journal rows: those of the kind asked are shown, the others only
-    // counted where the windows count every kind.
-    QList<const WorkRow *> shown, hidden, journal;
-    Sum shownSum, hiddenSum, journalSum;
+    // counted where the windows count every kind.  The sums the windows
+    // need are gathered in one pass.
+    Sum shown, hidden, journal;
+    Decimal noProduct, noGroup; // the general payroll: kopecks of rows it leaves out
+    int noProductRows = 0, noGroupRows = 0;
+    // The detailed report: the shown rows' money by product and operation
+    // and by how far the report follows them, and their hours by that.
+    QHash<QString, int> groupOf;
+    QVarLengthArray<Decimal, 64> groups[ReportLevels];
+    qint64 levelHours[ReportLevels] = {};
+    int levelRows[ReportLevels] = {};
+    s.work.reserve(source.work.size());
     for (const WorkRow &row : source.work) {
-        journal << &row;
-        journalSum.add(row);
+        const std::optional<Decimal> amount = row.amount();
+        journal.add(row.hours, amount);
         const bool ofKind = kind == ProductKind::All || (row.operationKnown && kindAccepts(kind, row.naimen));
         if (ofKind) {
-            shown << &row;
-            shownSum.add(row);
-            const auto amount = row.amount();
-            s.work << WorkLine{row, amount ? std::optional(kopecks(*amount)) : std::nullopt, workMarks(row)};
+            shown.add(row.hours, amount);
+            s.work << WorkLine{row, amount ? std::optional(kopecks(*amount)) : std::nullopt,
+                               workMarks(row, amount)};
+            const ReportLevel level = reportLevel(row);
+            ++levelRows[level];
+            if (row.hours)
+                levelHours[level] += *row.hours;
+            if (amount) {
+                const QString key = row.product + QChar(0x1f) + row.kind + QChar(0x1f) +
+                                    QString::number(row.naimen) + QChar(0x1f) + QString::number(row.color);
+                const auto found = groupOf.constFind(key);
+                const int group = found != groupOf.constEnd() ? *found : int(groupOf.size());
+                if (found == groupOf.constEnd()) {
+                    groupOf.insert(key, group);
+                    for (auto &byLevel : groups)
+                        byLevel.append(Decimal());
+                }
+                groups[level][group] = groups[level][group] + *amount;
+            }
         } else {
-            hidden << &row;
-            hiddenSum.add(row);
+            hidden.add(row.hours, amount);
         }
-        if (const auto amount = row.amount(); amount && isPositive(row.price) && isPositive(row.pieces))
+        if (amount && !row.productKnown) {
+            noProduct = noProduct + kopecks(*amount);
+            ++noProductRows;
+        } else if (amount && !row.groupKnown) {
+            noGroup = noGroup + kopecks(*amount);
+            ++noGroupRows;
+        } else if (!row.productKnown) {
+            ++noProductRows;
+        } else if (!row.groupKnown) {
+            ++noGroupRows;
+        }
+        if (amount && isPositive(row.price) && isPositive(row.pieces))
             s.panelPiecework = s.panelPiecework + *amount;
     }
-    s.hidden = hiddenSum.rounded();
-    s.workTotal.total = shownSum.rounded();
-    s.workTotal.linesMoney = sumOfKopecks(shown);
+    s.hidden = hidden.rounded();
+    s.workTotal.total = shown.rounded();
+    s.workTotal.linesMoney = shown.kopecks;
 
     // Household records by section and by the parts the timesheets round
     // on their own: day, night, and what none of them lists.
     Sum parts[2][3]; // [household works, average][day, night, other]
-    Sum allRecords;
-    QList<const HouseholdRow *> records;
+    Sum records;
+    Decimal ownNoGroup;
+    int ownNoGroupRows = 0;
     for (const HouseholdRow &row : source.household) {
-        records << &row;
-        allRecords.add(row);
+        const std::optional<Decimal> amount = row.amount();
+        records.add(row.hours, amount);
         const int section = row.kind == v::AveragePiecework ? 1 : 0;
-        const int part = isListedRecord(row) ? *row.night : 2;
-        parts[section][part].add(row);
+        parts[section][isListedRecord(row) ? *row.night : 2].add(row.hours, amount);
 
-        QStringList marks;
-        if (!row.groupKnown)
-            marks << u"без группы"_s;
+        QString marks;
+        if (!row.groupKnown) {
+            appendMark(marks, u"без группы"_s);
+            ++ownNoGroupRows;
+            if (amount)
+                ownNoGroup = ownNoGroup + kopecks(*amount);
+        }
         if (!v::isHouseholdKind(row.kind))
-            marks << u"другой вид работ"_s;
+            appendMark(marks, u"другой вид работ"_s);
         else if (!isListedRecord(row))
-            marks << u"без признака дн./ноч."_s;
+            appendMark(marks, u"без признака дн./ноч."_s);
         if (row.date.isValid() && (row.month != row.date.month() || row.year != row.date.year()))
-            marks << u"месяц записи не совпадает с датой"_s;
-        const auto amount = row.amount();
+            appendMark(marks, u"месяц записи не совпадает с датой"_s);
         if (!amount) {
-            marks << u"нет суммы"_s;
+            appendMark(marks, u"нет суммы"_s);
         } else if (isPositive(row.hours) && isPositive(row.price)) {
             if (isHouseholdWork(row.kind))
                 s.panelHousehold = s.panelHousehold + *amount;
@@ -275,19 +304,19 @@ Statement composeStatement(const StatementSource &source, const Period &period, 
                 s.panelAverage = s.panelAverage + *amount;
             s.panelAll = s.panelAll + *amount;
         } else if (!amount->isZero()) {
-            marks << (isHouseholdWork(row.kind)         ? u"не в итоге «Хоз. работы:»"_s
-                      : row.kind == v::AveragePiecework ? u"не в итоге «Ср. сдел.:»"_s
-                                                        : u"не в итоге «Итого:»"_s);
+            appendMark(marks, isHouseholdWork(row.kind) ? u"не в итоге «Хоз. работы:»"_s
+                              : row.kind == v::AveragePiecework ? u"не в итоге «Ср. сдел.:»"_s
+                                                                : u"не в итоге «Итого:»"_s);
         }
         // The month's average-piecework price, from the journal as it is now.
         if (row.kind == v::AveragePiecework && month && row.month == period.from.month() &&
             row.year == period.from.year()) {
-            const Decimal expected = averagePrice(row, journalSum.exact, journalSum.hours, presence.inBook);
+            const Decimal expected = averagePrice(row, journal.exact, journal.hours, presence.inBook);
             if (!row.price || *row.price != expected)
-                marks << u"цена по журналу: "_s + expected.toString(2);
+                appendMark(marks, u"цена по журналу: "_s + expected.toString(2));
         }
-        HouseholdLine line{row, amount ? std::optional(kopecks(*amount)) : std::nullopt, marks.join(u"; "_s)};
-        (section == 1 ? s.average : s.household) << line;
+        (section == 1 ? s.average : s.household)
+            << HouseholdLine{row, amount ? std::optional(kopecks(*amount)) : std::nullopt, marks};
     }
     s.panelAll = s.panelAll + s.panelPiecework;
 
@@ -296,68 +325,66 @@ Statement composeStatement(const StatementSource &source, const Period &period, 
     Section *sections[2] = {&s.householdTotal, &s.averageTotal};
     for (int section = 0; section < 2; ++section) {
         Section &total = *sections[section];
-        QList<const HouseholdRow *> lines;
-        for (const HouseholdRow *row : std::as_const(records)) {
-            if ((row->kind == v::AveragePiecework) == (section == 1))
-                lines << row;
-        }
         for (int part = 0; part < 3; ++part) {
-            const Amount amount = parts[section][part].rounded();
-            if (amount.rows == 0)
+            const Sum &sum = parts[section][part];
+            if (sum.rows == 0)
                 continue;
+            const Amount amount = sum.rounded();
             total.parts << Section::Part{partCaptions[part], amount};
             total.total.hours += amount.hours;
             total.total.money = total.total.money + amount.money;
             total.total.rows += amount.rows;
+            total.linesMoney = total.linesMoney + sum.kopecks;
         }
-        total.linesMoney = sumOfKopecks(lines);
     }
 
     s.total.hours = s.workTotal.total.hours + s.householdTotal.total.hours + s.averageTotal.total.hours;
     s.total.money = s.workTotal.total.money + s.householdTotal.total.money + s.averageTotal.total.money;
     s.total.rows = s.workTotal.total.rows + s.householdTotal.total.rows + s.averageTotal.total.rows;
-    if (shownSum.hours != 0) {
-        const Decimal hours = Decimal::fromInt(shownSum.hours);
-        s.rate = Decimal::divide(shownSum.exact, hours, 2);
-        s.rateWithout = Decimal::divide(shownSum.exact, hours * coefficient, 2);
+    if (shown.hours != 0) {
+        const Decimal hours = Decimal::fromInt(shown.hours);
+        s.rate = Decimal::divide(shown.exact, hours, 2);
+        s.rateWithout = Decimal::divide(shown.exact, hours * coefficient, 2);
     }
 
     const QString hiddenText =
-        counted(u"строки другого вида продукции, не показанные в листке"_s, hidden.size());
-    const Amount journalAll = journalSum.rounded();
+        counted(u"строки другого вида продукции, не показанные в листке"_s, hidden.rows);
+    const Amount journalAll = journal.rounded();
+    const Amount household = records.rounded();
 
     if (month) {
         // "Табель сделка": every journal row of the month, one sum.
-        if (!journal.isEmpty() || presence.shiftRow) {
+        if (journal.rows > 0 || presence.shiftRow) {
             FigureBuilder f(u"Табель сделка (27)"_s, s.workTotal.total.hours, s.workTotal.total.money);
             f.step(hiddenText, journalAll.hours, journalAll.money);
             f.figure().rate = journalAll.hours == 0
                                   ? Decimal()
-                                  : Decimal::divide(journalSum.exact, Decimal::fromInt(journalAll.hours), 2);
+                                  : Decimal::divide(journal.exact, Decimal::fromInt(journalAll.hours), 2);
             if (!presence.shiftRow)
-                f.absent(u"нет строки смены в табеле часов"_s + notListed);
+                f.absent(u"нет строки смены в табеле часов"_s);
             else if (!presence.sharedById)
-                f.absent(u"нет в общем справочнике лиц"_s + notListed);
+                f.absent(u"нет в общем справочнике лиц"_s);
             s.figures << f.finish();
         }
         // Household works and average piecework by night flag, each a sum
-        // of its own, on every row of the worker and flag.
+        // of its own, on the row of every kind of the worker and flag.
         const QString sheets[2] = {u"Табель хоз. работы (27)"_s, u"Табель ср. сдельная (27)"_s};
         const QString nights[2] = {u", дн."_s, u", ноч."_s};
         for (int section = 0; section < 2; ++section) {
             for (int night = 0; night < 2; ++night) {
-                const Amount part = parts[section][night].rounded();
+                const Sum &part = parts[section][night];
                 const int rows = presence.householdRows[section][night];
                 if (part.rows == 0 && rows == 0)
                     continue;
-                FigureBuilder f(sheets[section] + nights[night], part.hours, part.money);
-                f.figure().rate = part.hours == 0 ? Decimal()
-                                                  : Decimal::divide(parts[section][night].exact,
-                                                                    Decimal::fromInt(part.hours), 2);
+                const Amount amount = part.rounded();
+                FigureBuilder f(sheets[section] + nights[night], amount.hours, amount.money);
+                f.figure().rate = amount.hours == 0
+                                      ? Decimal()
+                                      : Decimal::divide(part.exact, Decimal::fromInt(amount.hours), 2);
                 if (rows == 0)
-                    f.absent(u"нет строки в табеле часов (табель не перестроен)"_s + notListed);
+                    f.absent(u"нет строки в табеле часов (табель не перестроен)"_s);
                 else if (!presence.sharedById)
-                    f.absent(u"нет в общем справочнике лиц"_s + notListed);
+                    f.absent(u"нет в общем справочнике лиц"_s);
                 else
                     f.figure().rows = rows;
                 s.figures << f.finish();
@@ -366,41 +393,36 @@ Statement composeStatement(const StatementSource &source, const Period &period, 
         // "Общий табель": the journal and the household records, each one sum.
         {
             FigureBuilder f(u"Общий табель (27)"_s, s.total.hours, s.total.money);
-            const Amount household = allRecords.rounded();
-            f.step(hiddenText, s.total.hours + s.hidden.hours,
+            f.step(hiddenText, s.total.hours + hidden.hours,
                    journalAll.money + s.householdTotal.total.money + s.averageTotal.total.money);
             f.step(u"округление: хоз. работы и ср. сдельная одной суммой"_s,
                    journalAll.hours + household.hours, journalAll.money + household.money);
             if (!presence.anyRow)
-                f.absent(u"нет строк в табеле часов"_s + notListed);
+                f.absent(u"нет строк в табеле часов"_s);
             else if (!presence.sharedById)
-                f.absent(u"нет в общем справочнике лиц"_s + notListed);
+                f.absent(u"нет в общем справочнике лиц"_s);
             s.figures << f.finish();
         }
         // "Общий табель ЗП": every row to the kopeck, through the product's
         // group and the record's group.
         {
             FigureBuilder f(u"Общий табель ЗП (30)"_s, 0, s.total.money);
-            QList<const WorkRow *> rows = shown;
-            QList<const HouseholdRow *> own = records;
-            auto money = [&] { return sumOfKopecks(rows) + sumOfKopecks(own); };
-            f.step(u"округление: каждая запись до копеек"_s, 0, money());
-            rows += hidden;
-            f.step(hiddenText, 0, money());
-            const auto noProduct = takeOut<WorkRow>(rows, [](const WorkRow &r) { return !r.productKnown; });
-            f.step(counted(u"без строк удалённых изделий"_s, noProduct.size()), 0, money(),
-                   !noProduct.isEmpty());
-            const auto noGroup = takeOut<WorkRow>(rows, [](const WorkRow &r) { return !r.groupKnown; });
-            f.step(counted(u"без строк изделий без номенклатурной группы"_s, noGroup.size()), 0, money(),
-                   !noGroup.isEmpty());
-            const auto ownNoGroup =
-                takeOut<HouseholdRow>(own, [](const HouseholdRow &r) { return !r.groupKnown; });
-            f.step(counted(u"без хоз. записей без номенклатурной группы"_s, ownNoGroup.size()), 0, money(),
-                   !ownNoGroup.isEmpty());
+            Decimal money = shown.kopecks + records.kopecks;
+            f.step(u"округление: каждая запись до копеек"_s, 0, money);
+            money = money + hidden.kopecks;
+            f.step(hiddenText, 0, money);
+            money = money - noProduct;
+            f.step(counted(u"без строк удалённых изделий"_s, noProductRows), 0, money, noProductRows > 0);
+            money = money - noGroup;
+            f.step(counted(u"без строк изделий без номенклатурной группы"_s, noGroupRows), 0, money,
+                   noGroupRows > 0);
+            money = money - ownNoGroup;
+            f.step(counted(u"без хоз. записей без номенклатурной группы"_s, ownNoGroupRows), 0, money,
+                   ownNoGroupRows > 0);
             if (!presence.inBook)
-                f.absent(u"нет в книге работников"_s + notListed);
-            else if (rows.isEmpty() && own.isEmpty())
-                f.absent(u"нет строк с номенклатурной группой"_s + notListed);
+                f.absent(u"нет в книге работников"_s);
+            else if (journal.rows == noProductRows + noGroupRows && records.rows == ownNoGroupRows)
+                f.absent(u"нет строк с номенклатурной группой"_s);
             s.figures << f.finish(false);
         }
     }
@@ -409,51 +431,48 @@ Statement composeStatement(const StatementSource &source, const Period &period, 
     // operation, each a sum of its own, and the four household sums.
     {
         FigureBuilder f(u"Детальный отчет по рабочим, «Итого:»"_s, s.total.hours, s.total.money);
-        QList<const WorkRow *> rows = shown;
-        auto journalMoney = [&] {
-            QHash<QString, Decimal> groups;
-            for (const WorkRow *row : std::as_const(rows)) {
-                if (const auto amount = row->amount()) {
-                    Decimal &sum =
-                        groups[row->product + QChar(0x1f) + row->kind + QChar(0x1f) +
-                               QString::number(row->naimen) + QChar(0x1f) + QString::number(row->color)];
-                    sum = sum + *amount;
-                }
-            }
+        // The journal's money and hours with the rows the report follows
+        // at least to `level`.
+        auto journalAt = [&](int level) {
             Decimal money;
-            for (const Decimal &sum : std::as_const(groups))
+            for (qsizetype g = 0; g < groups[0].size(); ++g) {
+                Decimal sum;
+                for (int l = level; l < ReportLevels; ++l)
+                    sum = sum + groups[l][g];
                 money = money + kopecks(sum);
-            return money;
+            }
+            qint64 hours = 0;
+            for (int l = level; l < ReportLevels; ++l)
+                hours += levelHours[l];
+            return Amount{hours, money, 0};
         };
-        Amount household;
+        Amount listed; // day and night of both kinds
         for (int section = 0; section < 2; ++section) {
             for (int night = 0; night < 2; ++night) {
                 const Amount part = parts[section][night].rounded();
-                household.hours += part.hours;
-                household.money = household.money + part.money;
-                household.rows += part.rows;
+                listed.hours += part.hours;
+                listed.money = listed.money + part.money;
             }
         }
         const Amount other{parts[0][2].hours + parts[1][2].hours,
                            kopecks(parts[0][2].exact) + kopecks(parts[1][2].exact),
                            parts[0][2].rows + parts[1][2].rows};
+        Amount j = journalAt(NoProduct);
         f.step(u"округление: по каждому изделию и операции"_s, s.total.hours,
-               journalMoney() + household.money + other.money);
+               j.money + listed.money + other.money);
         f.step(counted(u"без хоз. записей без признака дн./ноч. или другого вида работ"_s, other.rows),
-               hoursOf(rows) + household.hours, journalMoney() + household.money, other.rows > 0);
-        const auto noProduct = takeOut<WorkRow>(rows, [](const WorkRow &r) { return !r.productKnown; });
-        f.step(counted(u"без строк удалённых изделий"_s, noProduct.size()), hoursOf(rows) + household.hours,
-               journalMoney() + household.money, !noProduct.isEmpty());
-        const auto noOperation = takeOut<WorkRow>(rows, [](const WorkRow &r) { return !r.operationKnown; });
-        f.step(counted(u"без строк удалённых операций"_s, noOperation.size()),
-               hoursOf(rows) + household.hours, journalMoney() + household.money, !noOperation.isEmpty());
-        const auto noKind = takeOut<WorkRow>(rows, [](const WorkRow &r) { return !r.kindKnown; });
-        f.step(counted(u"без строк удалённых видов операций"_s, noKind.size()),
-               hoursOf(rows) + household.hours, journalMoney() + household.money, !noKind.isEmpty());
+               j.hours + listed.hours, j.money + listed.money, other.rows > 0);
+        const QString levelTexts[3] = {u"без строк удалённых изделий"_s, u"без строк удалённых операций"_s,
+                                       u"без строк удалённых видов операций"_s};
+        for (int level = NoProduct; level < Reported; ++level) {
+            j = journalAt(level + 1);
+            f.step(counted(levelTexts[level], levelRows[level]), j.hours + listed.hours,
+                   j.money + listed.money, levelRows[level] > 0);
+        }
         if (!presence.sharedByCode)
-            f.absent(u"не найден по коду в общем справочнике лиц"_s + notListed);
-        else if (rows.isEmpty())
-            f.absent(u"нет строк журнала за период"_s + notListed);
+            f.absent(u"не найден по коду в общем справочнике лиц"_s);
+        else if (levelRows[Reported] == 0)
+            f.absent(u"нет строк журнала за период"_s);
         s.figures << f.finish();
     }
     return s;

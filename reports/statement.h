@@ -22,6 +22,7 @@ struct WorkRow
     int id = 0;
     QDate date;
     int shift = 0;
+    int productId = 0;   // smena.i_id
     int operationId = 0; // smena.o_id
     QString product;     // the product's mark; empty when the product is gone
     QString kind;        // the operation kind's name; empty when gone
@@ -45,9 +46,10 @@ struct HouseholdRow
 {
     int id = 0;
     QDate date;
-    int kind = 0;     // fatigue.id_o
-    QString kindName; // empty when the kind is gone
-    QString group;    // the nomenclature group's name
+    int kind = 0;               // fatigue.id_o
+    QString kindName;           // empty when the kind is gone
+    std::optional<int> groupId; // fatigue.id_nom
+    QString group;              // the nomenclature group's name
     bool groupKnown = false;
     std::optional<int> night;   // 0 day, 1 night
     std::optional<int> holiday; // 0 working day, else a day off

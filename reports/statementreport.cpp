@@ -32,9 +32,19 @@ QList<Column> columns()
             Column{{}, 2.0, Qt::AlignLeft}};
 }
 
+// dd.MM.yyyy, written out: tens of thousands of lines carry a date.
 QString date(const QDate &day)
 {
-    return day.toString(u"dd.MM.yyyy"_s);
+    int year = 0, month = 0, dayOfMonth = 0;
+    day.getDate(&year, &month, &dayOfMonth);
+    if (!day.isValid() || year < 0 || year > 9999)
+        return day.toString(u"dd.MM.yyyy"_s);
+    const char16_t text[10] = {
+        char16_t(u'0' + dayOfMonth / 10), char16_t(u'0' + dayOfMonth % 10), u'.',
+        char16_t(u'0' + month / 10),      char16_t(u'0' + month % 10),      u'.',
+        char16_t(u'0' + year / 1000),     char16_t(u'0' + year / 100 % 10), char16_t(u'0' + year / 10 % 10),
+        char16_t(u'0' + year % 10)};
+    return QString(reinterpret_cast<const QChar *>(text), 10);
 }
 
 QString number(const std::optional<int> &value)
@@ -134,16 +144,18 @@ void addStatement(report::Report &r, const Statement &s)
                true);
         for (const WorkLine &line : s.work) {
             const WorkRow &w = line.row;
-            b.row(LineKind::Detail, {{Date, date(w.date)},
-                                     {Shift, shiftText(w.shift)},
-                                     {Product, w.product},
-                                     {Operation, operationText(w)},
-                                     {Pieces, number(w.pieces)},
-                                     {Rejects, number(w.rejects)},
-                                     {Price, w.price ? w.price->toString() : QString()},
-                                     {Hours, number(w.hours)},
-                                     {Sum, money(line.sum)},
-                                     {Marks, line.marks}});
+            QStringList cells(CellCount);
+            cells[Date] = date(w.date);
+            cells[Shift] = shiftText(w.shift);
+            cells[Product] = w.product;
+            cells[Operation] = operationText(w);
+            cells[Pieces] = number(w.pieces);
+            cells[Rejects] = number(w.rejects);
+            cells[Price] = w.price ? w.price->toString() : QString();
+            cells[Hours] = number(w.hours);
+            cells[Sum] = money(line.sum);
+            cells[Marks] = line.marks;
+            b.line(LineKind::Detail, std::move(cells));
         }
         b.total(u"Итого:"_s, s.workTotal.total);
         b.linesSum(s.workTotal);

@@ -9,10 +9,11 @@ namespace kordel::reports {
 
 // The pay statements of a period: the workers with journal rows or
 // household records in it, in name order (namesakes apart by their id),
-// each with every row of his.  All workers are read with three statements
-// (the workers and where the windows find them, the journal rows with
-// their product, operation and kind, the household records), one worker
-// with the same statements limited to him.  Errors are thrown as DbError.
+// each with every row of his.  All workers are read with four statements
+// (the workers and where the windows find them; the names of the products,
+// operations, kinds and groups the rows refer to; the journal rows; the
+// household records), one worker with the same statements limited to him.
+// Errors are thrown as DbError.
 class StatementStore
 {
 public:

@@ -87,11 +87,12 @@ struct Fixture
 
         // Sums of four decimals: the lines, the products and the month round
         // apart by a kopeck.
+        // Entered out of order: listed by date, shift and entry.
+        row(db, plain, paintBracket, {3, 6}, 10, 1, u"2.5"_s, 2, u"ta"_s, 7);
         row(db, plain, weldBracket, {3, 3}, 100, 0, u"10"_s, 8, u"ok"_s);
         row(db, plain, weldBracket, {3, 4}, 3, 0, u"0.0025"_s, 1, u"no"_s);
         row(db, plain, weldBracket, {3, 5}, 3, 0, u"0.0025"_s, 1, {});
         row(db, plain, weldAngle, {3, 5}, 3, 0, u"0.0025"_s, 1, u"да"_s);
-        row(db, plain, paintBracket, {3, 6}, 10, 1, u"2.5"_s, 2, u"ta"_s, 7);
         // Outside the month.
         row(db, plain, weldBracket, {2, 28}, 500, 0, u"1"_s, 8, u"ok"_s);
         row(db, plain, weldBracket, {4, 1}, 500, 0, u"1"_s, 8, u"ok"_s);
