@@ -32,6 +32,7 @@ private Q_SLOTS:
     void everyWorkerReconciles_data();
     void everyWorkerReconciles();
     void everyCaseOccurs();
+    void demoHasAStatementForEveryWorkerOfTheMonth();
 
 private:
     void mixIn();
@@ -195,6 +196,35 @@ void TestStatementMonth::everyCaseOccurs()
     for (const QString &text : expected)
         QVERIFY2(told.contains(text),
                  qPrintable(text + u"; told: "_s + QStringList(told.begin(), told.end()).join(u" | "_s)));
+}
+
+// The demo database: every worker with rows in the current month has his
+// statement, among all and on his own, and it reconciles.
+void TestStatementMonth::demoHasAStatementForEveryWorkerOfTheMonth()
+{
+    test::TestDatabase demo(m_db.name() + u"_demo"_s);
+    const QDate today(2025, 3, 20);
+    QVERIFY2(demo.create(true, today), qPrintable(demo.error()));
+    QVERIFY2(demo.connect(), qPrintable(demo.error()));
+    const Period month{QDate(2025, 3, 1), QDate(2025, 4, 1)};
+    const StatementStore store(demo.data().connectionName());
+    const QList<Statement> statements = store.statements(month, ProductKind::All);
+    const int workers =
+        demo.scalar(
+                u"select count(*) from (select w_id from accounts_dep.smena where data >= :f and data < :n "
+                "union select id_p::integer from accounts_dep.fatigue where d_date >= :f and d_date < :n) w"_s,
+                {{u"f"_s, month.from}, {u"n"_s, month.to}})
+            .toInt();
+    QVERIFY(workers > 20);
+    QCOMPARE(int(statements.size()), workers);
+    for (const Statement &s : statements) {
+        QVERIFY(!s.name.isEmpty());
+        QVERIFY(s.total.rows > 0);
+        QVERIFY(store.statement(month, s.workerId).has_value());
+    }
+    const QStringList mismatches =
+        test::WindowFigures::read(demo.data(), month, ProductKind::All).mismatches(statements);
+    QVERIFY2(mismatches.isEmpty(), qPrintable(mismatches.join(u'\n')));
 }
 
 QTEST_MAIN(TestStatementMonth)
