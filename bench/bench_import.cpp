@@ -1,8 +1,14 @@
-// The legacy import of a journal of 1,000,000 rows: a legacy database and an
-// empty target made on the benchmark server beside the benchmark database
-// (which is left alone), both reached through data sources registered for
-// this run only.  Prints the time and the rows per second.
+// The legacy import of a journal of 1,000,000 rows against COPY of the same
+// rows: a legacy database and an empty target made on the benchmark server
+// beside the benchmark database (which is left alone), both reached through
+// data sources registered for this run only.  The reference streams the
+// legacy rows through this process with COPY ... TO STDOUT into COPY ...
+// FROM STDIN in one transaction, converting as the import does, and raises
+// the id sequence as the import does; both must leave the same rows.  The
+// journal's size does not follow the factory's scale: a legacy database is
+// what it is.
 
+#include "bench/benchpq.h"
 #include "bench/benchsupport.h"
 #include "core/datamodule.h"
 #include "db/command.h"
@@ -18,6 +24,7 @@
 #include <QTextStream>
 #include <cstdio>
 #include <cstdlib>
+#include <libpq-fe.h>
 
 using namespace Qt::StringLiterals;
 using namespace kordel;
@@ -88,13 +95,88 @@ void psql(const QString &database, const QStringList &arguments)
         fail(u"psql "_s + arguments.join(u' ') + u": "_s + QString::fromUtf8(process.readAll()));
 }
 
+PGconn *openDatabase(const QString &database)
+{
+    const QByteArray info = "host='" + bench::serverHost().toUtf8() + "' dbname='" + database.toUtf8() +
+                            "' user=sys password=qmzvelp application_name=bench_reference";
+    PGconn *conn = PQconnectdb(info.constData());
+    if (PQstatus(conn) != CONNECTION_OK)
+        fail(QString::fromUtf8(PQerrorMessage(conn)));
+    return conn;
+}
+
+void command(PGconn *conn, const char *sql, ExecStatusType expected = PGRES_COMMAND_OK)
+{
+    PGresult *result = PQexec(conn, sql);
+    if (PQresultStatus(result) != expected)
+        fail(QString::fromUtf8(PQresultErrorMessage(result)) + u" in: "_s + QString::fromUtf8(sql));
+    PQclear(result);
+}
+
+// The journal copied by COPY, in one transaction as the import copies it.
+void copyJournal(PGconn *legacy, PGconn *target)
+{
+    command(target, "begin");
+    command(target, "delete from accounts_dep.smena where id>0");
+    command(
+        target,
+        "copy accounts_dep.smena (id, w_id, i_id, o_id, kol_vo, brak, smena, cena, color, ok, data, time, "
+        "vvod) from stdin",
+        PGRES_COPY_IN);
+    command(legacy,
+            "copy (select \"ID\", \"W_ID\", \"I_ID\", \"O_ID\", \"KOL_VO\", \"BRAK\", \"SMENA\", \"CENA\", "
+            "color, ok, "
+            "\"DATA\"::date, time, vvod from smena order by \"ID\") to stdout",
+            PGRES_COPY_OUT);
+    char *buffer = nullptr;
+    int length = 0;
+    while ((length = PQgetCopyData(legacy, &buffer, 0)) > 0) {
+        if (PQputCopyData(target, buffer, length) != 1)
+            fail(QString::fromUtf8(PQerrorMessage(target)));
+        PQfreemem(buffer);
+    }
+    if (length == -2)
+        fail(QString::fromUtf8(PQerrorMessage(legacy)));
+    PGresult *done = PQgetResult(legacy);
+    if (PQresultStatus(done) != PGRES_COMMAND_OK)
+        fail(QString::fromUtf8(PQresultErrorMessage(done)));
+    PQclear(done);
+    while ((done = PQgetResult(legacy)))
+        PQclear(done);
+    if (PQputCopyEnd(target, nullptr) != 1)
+        fail(QString::fromUtf8(PQerrorMessage(target)));
+    done = PQgetResult(target);
+    if (PQresultStatus(done) != PGRES_COMMAND_OK)
+        fail(QString::fromUtf8(PQresultErrorMessage(done)));
+    PQclear(done);
+    while ((done = PQgetResult(target)))
+        PQclear(done);
+    command(target, "select setval('accounts_dep.smena_id_seq', (select max(id) from accounts_dep.smena))",
+            PGRES_TUPLES_OK);
+    command(target, "commit");
+}
+
+// The target journal's rows and the sequence's place, whatever their order.
+QString journalDigest(PGconn *target)
+{
+    PGresult *result = PQexec(
+        target,
+        "select count(*) || ':' || sum(hashtext(t::text)::bigint) || ':' || "
+        "(select last_value from accounts_dep.smena_id_seq) from (select id, w_id, i_id, o_id, kol_vo, "
+        "brak, smena, cena, color, ok, data, time, vvod from accounts_dep.smena where id>0) t");
+    if (PQresultStatus(result) != PGRES_TUPLES_OK)
+        fail(QString::fromUtf8(PQresultErrorMessage(result)));
+    const QString text = QString::fromUtf8(PQgetvalue(result, 0, 0));
+    PQclear(result);
+    return text;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
-    if (bench::serverHost().isEmpty())
-        fail(u"KORDEL_BENCH_HOST is not set"_s);
+    bench::requireServer();
     const QString legacy = bench::databaseName() + u"_legacy"_s;
     const QString target = bench::databaseName() + u"_import"_s;
     QTemporaryDir config;
@@ -132,8 +214,13 @@ int main(int argc, char *argv[])
               QString::number(kJournalRows) + u") g"_s,
           u"-c"_s, u"analyze smena"_s});
 
+    PGconn *legacyConn = openDatabase(legacy);
+    PGconn *targetConn = openDatabase(target);
+    // Both read the legacy rows warm: COPY once before the measured runs.
+    copyJournal(legacyConn, targetConn);
+
     qint64 rows = 0;
-    const double ms = bench::medianMs(1, [&] {
+    const double ms = bench::elapsedMs([&] {
         try {
             transfer::LegacyImport import;
             import.connect();
@@ -145,13 +232,21 @@ int main(int argc, char *argv[])
     });
     if (rows != kJournalRows)
         fail(u"copied "_s + QString::number(rows) + u" rows of "_s + QString::number(kJournalRows));
-    bench::report(u"import: legacy journal of "_s + QString::number(rows) + u" rows"_s, ms);
-    QTextStream(stdout) << u"import: rows per second: "_s << QString::number(rows * 1000.0 / ms, 'f', 0)
-                        << Qt::endl;
+    const QString imported = journalDigest(targetConn);
+    const double copyMs = bench::elapsedMs([&] { copyJournal(legacyConn, targetConn); });
+    const QString copied = journalDigest(targetConn);
+    bench::check(u"import.rows"_s, imported == copied,
+                 imported == copied ? u"%1 rows"_s.arg(rows)
+                                    : u"import "_s + imported + u", COPY "_s + copied);
+    bench::figure(u"import"_s, u"import: legacy journal of "_s + QString::number(rows) + u" rows vs COPY"_s,
+                  ms, bench::Target::ratioAtMost(2), copyMs);
+    bench::note(u"import: rows per second: "_s + QString::number(rows * 1000.0 / ms, 'f', 0));
+    PQfinish(legacyConn);
+    PQfinish(targetConn);
 
     DataModule data;
     bench::connect(data);
     for (const QString &name : {legacy, target})
         sql::exec(data.connectionName(), u"drop database if exists "_s + name + u" with (force)"_s);
-    return 0;
+    return bench::failedChecks() ? 1 : 0;
 }

@@ -1,35 +1,29 @@
-// The month timesheets on the benchmark's big month: opening the piecework
-// window in each mode with its totals, the month rebuild against the
-// day-by-day algorithm and against its bare statements in psql, the
-// workbook against libxlsxwriter writing the same cells, JIT on and off;
-// opening and exporting the timesheets by nomenclature group and the payroll.
-//
-//     bench_piecework [YYYY-MM]     (or KORDEL_BENCH_MONTH; default: the
-//                                    latest month with journal rows)
+// The month timesheets on the benchmark's big month: the piecework rebuild
+// against the day-by-day algorithm and against its statements through
+// libpq; the piecework window (Form27) in each mode, the timesheets by
+// nomenclature group (Form31) and the payroll (Form30) opened and painted,
+// each read against the same statement through libpq; the workbooks against
+// libxlsxwriter writing the same cells and widths.
 
-#include "../tests/timesheets/correlatedsheets.h"
 #include "../tests/timesheets/stepwiserebuild.h"
+#include "bench/benchpq.h"
 #include "bench/benchsupport.h"
+#include "bench/benchxlsx.h"
 #include "core/datamodule.h"
 #include "db/command.h"
 #include "db/dberror.h"
 #include "db/transaction.h"
+#include "timesheets/exportprogress.h"
 #include "timesheets/groupsheetwindow.h"
 #include "timesheets/pieceworkwindow.h"
 #include "widgets/excelwriter.h"
 
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
-#include <QProcess>
-#include <QRegularExpression>
 #include <QTemporaryDir>
-#include <QTextStream>
-#include <algorithm>
 #include <cstdio>
-#include <functional>
+#include <optional>
 #include <tuple>
-#include <xlsxwriter.h>
 
 using namespace Qt::StringLiterals;
 using namespace kordel;
@@ -42,226 +36,198 @@ public:
     bool open(const QString &) override { return true; }
 };
 
-QDate benchMonth(const QStringList &arguments, const QString &connection)
+// The month's hours rows without their ids.
+QString monthRowsSql(const MonthPeriod &month)
 {
-    QString text = arguments.value(1, qEnvironmentVariable("KORDEL_BENCH_MONTH"));
-    if (!text.isEmpty()) {
-        const QDate date = QDate::fromString(text + u"-01"_s, u"yyyy-MM-dd"_s);
-        if (date.isValid())
-            return date;
-        std::fprintf(stderr, "bench: month '%s' is not YYYY-MM\n", qPrintable(text));
-        std::exit(2);
-    }
-    const QDate latest = sql::scalar(connection, u"select max(data) from accounts_dep.smena"_s).toDate();
-    return latest.isValid() ? QDate(latest.year(), latest.month(), 1) : QDate::currentDate();
+    return u"select smena, w_id, i_type, i_night, id_nom, d1, d2, d3, d4, d5, d6, d7, d8, d9, d10, d11, d12, "
+           "d13, d14, d15, d16, d17, d18, d19, d20, d21, d22, d23, d24, d25, d26, d27, d28, d29, d30, d31 "
+           "from accounts_dep.h_tabel where month=%1 and year=%2"_s.arg(month.month)
+               .arg(month.year);
 }
 
-// A digest of the month's hours rows, to tell two rebuilds' results apart.
-QString monthDigest(const QString &connection, const MonthPeriod &month)
+// The piecework workbook written straight with libxlsxwriter: the cells
+// and widths the window's export gives it.
+void writeDirectly(const Dataset &sheet, const QString &title, const QString &path, bool withNight,
+                   bool withRate)
 {
-    QStringList cells;
+    bench::DirectSheet out(path);
+    out.text(1, 1, title, true, true);
+    out.text(1, 2, u"Фамилия И.О."_s, true, true);
     for (int day = 1; day <= 31; ++day)
-        cells << u"d%1"_s.arg(day);
-    return sql::scalar(
-               connection,
-               u"select md5(coalesce(string_agg(r, ';' order by r), '')) from (select concat_ws(',', w_id, "
-               "smena, i_type, i_night, id_nom, "_s +
-                   cells.join(u", "_s) + u") r from accounts_dep.h_tabel where month=:m and year=:y) x"_s,
-               {{u"m"_s, month.month}, {u"y"_s, month.year}})
-        .toString();
-}
-
-// The rebuild's statements run bare by psql in one transaction; the sum of
-// the times psql reports for them.
-double psqlRebuildMs(const MonthPeriod &month)
-{
-    QString script = u"\\timing on\nbegin;\n"_s;
-    for (const QString &statement : PieceworkStore::rebuildStatements(month.days()))
-        script += statement + u";\n"_s;
-    script += u"commit;\n"_s;
-    QProcess psql;
-    psql.start(u"psql"_s, {u"-X"_s, u"-q"_s,
-                           u"-v"_s, u"ON_ERROR_STOP=1"_s,
-                           u"-h"_s, bench::serverHost(),
-                           u"-d"_s, bench::databaseName(),
-                           u"-U"_s, qEnvironmentVariable("KORDEL_BENCH_USER", u"sys"_s),
-                           u"-v"_s, u"k="_s + QString::number(monthLockKey(month)),
-                           u"-v"_s, u"m="_s + QString::number(month.month),
-                           u"-v"_s, u"y="_s + QString::number(month.year),
-                           u"-v"_s, u"f='"_s + month.first.toString(Qt::ISODate) + u"'"_s,
-                           u"-v"_s, u"n='"_s + month.next.toString(Qt::ISODate) + u"'"_s});
-    psql.waitForStarted();
-    psql.write(script.toUtf8());
-    psql.closeWriteChannel();
-    if (!psql.waitForFinished(600000) || psql.exitCode() != 0) {
-        std::fprintf(stderr, "bench: psql failed: %s\n", psql.readAllStandardError().constData());
-        return 0;
-    }
-    double total = 0;
-    static const QRegularExpression time(u"^Time: ([0-9.]+) ms"_s, QRegularExpression::MultilineOption);
-    auto it = time.globalMatch(QString::fromUtf8(psql.readAllStandardOutput()));
-    while (it.hasNext())
-        total += it.next().captured(1).toDouble();
-    return total;
-}
-
-// The cells of the piecework workbook written straight with libxlsxwriter.
-void writeBare(const Dataset &sheet, const QString &path, bool withNight, bool withRate)
-{
-    lxw_workbook *book = workbook_new(path.toUtf8().constData());
-    lxw_worksheet *ws = workbook_add_worksheet(book, nullptr);
-    lxw_format *bold = workbook_add_format(book);
-    format_set_bold(bold);
-    lxw_format *text = workbook_add_format(book);
-    format_set_num_format_index(text, 49);
-    lxw_format *plain = workbook_add_format(book); // every cell the client writes has a format
-
-    worksheet_write_string(ws, 0, 0, "Месяц", bold);
-    worksheet_write_string(ws, 1, 0, "Фамилия И.О.", bold);
+        out.value(2 + day, 2, QString::number(day), true);
+    out.text(34, 2, u"Итого (ч.)"_s, true, true);
+    out.text(35, 2, u"Итого (р.)"_s, true, true);
+    if (withRate)
+        out.text(36, 2, u"Час (р.)"_s, true, true);
+    int dayField[32] = {};
     for (int day = 1; day <= 31; ++day)
-        worksheet_write_number(ws, 1, lxw_col_t(1 + day), day, bold);
-    auto number = [&](int row, int column, const QVariant &value) {
-        if (!value.isNull())
-            worksheet_write_number(ws, lxw_row_t(row), lxw_col_t(column), value.toDouble(), plain);
-    };
+        dayField[day] = sheet.fieldIndex(u"d"_s + QString::number(day));
+    const int fio = sheet.fieldIndex(u"fio"_s);
+    const int night = sheet.fieldIndex(u"s_night"_s);
+    const int hours = sheet.fieldIndex(u"i_time"_s);
+    const int money = sheet.fieldIndex(u"f_price"_s);
+    const int rate = sheet.fieldIndex(u"average_price"_s);
     for (int row = 0; row < sheet.recordCount(); ++row) {
-        const lxw_row_t line = lxw_row_t(row + 2);
-        worksheet_write_string(ws, line, 0, sheet.valueAt(row, u"fio"_s).toString().toUtf8().constData(),
-                               text);
+        const int line = 3 + row;
+        out.text(1, line, sheet.valueAt(row, fio).toString(), true, false);
         if (withNight)
-            worksheet_write_string(ws, line, 1,
-                                   sheet.valueAt(row, u"s_night"_s).toString().toUtf8().constData(), text);
-        for (int day = 1; day <= 31; ++day)
-            number(int(line), 1 + day, sheet.valueAt(row, u"d"_s + QString::number(day)));
-        number(int(line), 33, sheet.valueAt(row, u"i_time"_s));
-        number(int(line), 34, sheet.valueAt(row, u"f_price"_s));
+            out.text(2, line, sheet.valueAt(row, night).toString(), true, false);
+        for (int day = 1; day <= 31; ++day) {
+            if (dayField[day] >= 0)
+                out.value(2 + day, line, sheetCellText(sheet.valueAt(row, dayField[day])), false);
+        }
+        out.value(34, line, sheetCellText(sheet.valueAt(row, hours)), false);
+        out.value(35, line, sheetCellText(sheet.valueAt(row, money)), false);
         if (withRate)
-            number(int(line), 35, sheet.valueAt(row, u"average_price"_s));
+            out.value(36, line, sheetCellText(sheet.valueAt(row, rate)), false);
     }
-    workbook_close(book);
+    out.close();
 }
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    bench::installPrintedMessages();
     DataModule data;
     bench::connect(data);
+    bench::Pq pq;
     const QString connection = data.connectionName();
-    const QDate first = benchMonth(app.arguments(), connection);
+    const QDate first = bench::benchMonth();
     const MonthPeriod month = MonthPeriod::containing(first);
-    QTextStream(stdout) << "month: " << first.toString(u"yyyy-MM"_s) << Qt::endl;
     NoOpener opener;
     ExcelWriter::setFileOpener(&opener);
     QTemporaryDir folder;
+    const QString exports = folder.filePath(u"client"_s);
+    QDir().mkpath(exports);
 
     try {
         PieceworkWindow piecework(data);
-        piecework.setExportFolder(folder.path());
+        piecework.resize(1280, 800);
+        piecework.setExportFolder(exports);
 
         // The rebuild first: it also makes the month's household rows the
-        // other figures read.
-        const double setBased = bench::medianMs(3, [&] { piecework.store().rebuild(month); });
-        const QString setBasedRows = monthDigest(connection, month);
-        QElapsedTimer timer;
-        timer.start();
-        {
-            Transaction transaction(connection);
-            stepwise::rebuildMonth(connection, month.month, month.year);
-            transaction.commit();
+        // other figures read.  Against the day-by-day algorithm at the first
+        // scale only, where it takes seconds.
+        std::optional<double> stepwiseMs;
+        if (bench::scale() == 1) {
+            stepwiseMs = bench::elapsedMs([&] {
+                Transaction transaction(connection);
+                stepwise::rebuildMonth(connection, month.month, month.year);
+                transaction.commit();
+            });
+            const QString stepwiseRows = bench::digest(connection, monthRowsSql(month));
+            piecework.store().rebuild(month);
+            bench::check(u"rebuild.piecework.stepwise"_s,
+                         bench::digest(connection, monthRowsSql(month)) == stepwiseRows,
+                         u"the rebuild leaves the rows of the day-by-day algorithm"_s);
         }
-        const double stepwiseMs = double(timer.nsecsElapsed()) / 1e6;
-        const bool same = monthDigest(connection, month) == setBasedRows;
-        bench::reportAgainst(u"piecework rebuild vs day-by-day statements"_s, setBased, stepwiseMs);
-        QTextStream(stdout) << "piecework rebuild rows equal to the day-by-day algorithm: "
-                            << (same ? "yes" : "NO") << Qt::endl;
-        QList<double> bareRuns;
-        for (int run = 0; run < 3; ++run)
-            bareRuns << psqlRebuildMs(month);
-        std::sort(bareRuns.begin(), bareRuns.end());
-        const double bareStatements = bareRuns[1];
-        bench::reportAgainst(u"piecework rebuild vs bare statements in psql (reference = psql)"_s, setBased,
-                             bareStatements);
-        piecework.store().rebuild(month);
+        bench::compareWrite(pq, connection,
+                            {u"rebuild.piecework"_s,
+                             u"Form27 piecework rebuild vs its statements through libpq"_s,
+                             [&] { piecework.store().rebuild(month); }, monthRowsSql(month),
+                             bench::Target::underMs(1000), 5});
+        if (stepwiseMs)
+            bench::figure(u"rebuild.piecework.stepwise"_s, u"Form27 day-by-day rebuild (1 run)"_s,
+                          *stepwiseMs);
 
         for (const auto &[mode, name] :
              {std::pair{PieceworkMode::Piecework, u"9"_s}, std::pair{PieceworkMode::General, u"17"_s},
               std::pair{PieceworkMode::Household, u"14"_s}, std::pair{PieceworkMode::Average, u"15"_s}}) {
             const double open = bench::medianMs(5, [&] {
-                piecework.prepare(mode, first);
+                piecework.hide();
                 piecework.finish();
+                piecework.prepare(mode, first);
+                bench::showPainted(piecework);
             });
-            bench::report(u"piecework window open with totals, mode "_s + name, open);
+            bench::figure(u"window.form27."_s + name,
+                          u"Form27 mode %1 open with totals and first screen (%2 rows)"_s.arg(name).arg(
+                              piecework.currentSheet().recordCount()),
+                          open, bench::Target::underMs(1000));
+            piecework.hide();
+            piecework.finish();
+            Dataset &sheet = piecework.store().sheet(mode);
+            bench::compareRead(pq, connection,
+                               {u"read.form27."_s + name, u"Form27 mode %1 read vs libpq"_s.arg(name),
+                                [&, mode = mode] { piecework.store().openSheet(mode, month); },
+                                [&] { return bench::rowsOf(sheet); }, false,
+                                bench::Target::ratioAtMost(1.5)});
+            sheet.close();
         }
-
-        // JIT as a stock server does it, against the client's session, for
-        // the sheet written with a subquery per figure and for the client's.
-        Dataset correlatedSheet(connection, u"correlated"_s,
-                                correlated::pieceworkSheet(PieceworkMode::Piecework));
-        for (const auto &[name, value] :
-             piecework.store().sheet(PieceworkMode::Piecework).params().asKeyValueRange())
-            correlatedSheet.setParam(name, value);
-        const auto openCorrelated = [&] { correlatedSheet.open(); };
-        const auto openPiecework = [&] { piecework.store().openSheet(PieceworkMode::Piecework, month); };
-        for (const auto &[name, open] :
-             {std::pair{u"subquery per figure"_s, std::function<void()>(openCorrelated)},
-              std::pair{u"summed once and joined"_s, std::function<void()>(openPiecework)}}) {
-            sql::exec(connection, u"set jit = on"_s);
-            const double jitOn = bench::medianMs(3, open);
-            sql::exec(connection, u"set jit = off"_s);
-            const double jitOff = bench::medianMs(3, open);
-            bench::reportAgainst(u"piecework sheet mode 9 (%1), JIT off (reference = JIT on)"_s.arg(name),
-                                 jitOff, jitOn);
-        }
-        const double correlatedOff = bench::medianMs(3, openCorrelated);
-        bench::reportAgainst(
-            u"piecework sheet mode 9 summed once and joined (reference = subquery per figure)"_s,
-            bench::medianMs(3, openPiecework), correlatedOff);
 
         for (const auto &[mode, withNight, withRate] : {std::tuple{PieceworkMode::Piecework, false, true},
                                                         std::tuple{PieceworkMode::Household, true, true}}) {
+            const bool night = withNight, rate = withRate;
             piecework.prepare(mode, first);
-            piecework.exportToExcel(); // warms the fonts and the writer
-            const double client = bench::medianMs(3, [&] { piecework.exportToExcel(); });
-            const double direct = bench::medianMs(3, [&] {
-                writeBare(piecework.currentSheet(), folder.filePath(u"bare.xlsx"_s), withNight, withRate);
-            });
-            bench::reportAgainst(u"piecework workbook mode %1 vs libxlsxwriter"_s.arg(int(mode)), client,
-                                 direct);
+            const QString direct = folder.filePath(u"direct.xlsx"_s);
+            const QString title = monthNames().at(month.month - 1) + u' ' + QString::number(month.year);
+            const auto [client, reference] = bench::alternate(
+                3, [&] { piecework.exportToExcel(); },
+                [&] { writeDirectly(piecework.currentSheet(), title, direct, night, rate); });
+            const QString id = u"workbook.form27.%1"_s.arg(int(mode));
+            const QString difference = bench::compareWorkbooks(bench::newestWorkbook(exports), direct);
+            bench::check(id, difference.isEmpty(), difference);
+            bench::figure(id, u"Form27 mode %1 workbook vs libxlsxwriter"_s.arg(int(mode)), client, {},
+                          reference);
             piecework.finish();
         }
 
         GroupSheetWindow groups(data);
-        groups.setExportFolder(folder.path());
+        groups.resize(1280, 800);
+        groups.setExportFolder(exports);
         for (int kind : {7777, 7778}) {
-            const double open = bench::medianMs(3, [&] {
-                groups.prepare(kind, first);
+            const double open = bench::medianMs(5, [&] {
+                groups.hide();
                 groups.finish();
+                groups.prepare(kind, first);
+                bench::showPainted(groups);
             });
-            bench::report(u"group timesheet open, mode %1"_s.arg(kind), open);
-            groups.prepare(kind, first);
-            bench::report(u"group timesheet workbook, mode %1"_s.arg(kind),
+            bench::figure(u"window.form31.%1"_s.arg(kind),
+                          u"Form31 mode %1 open with first screen (%2 rows)"_s.arg(kind).arg(
+                              groups.currentSheet().recordCount()),
+                          open, bench::Target::underMs(1000));
+            groups.hide();
+            bench::figure(u"workbook.form31.%1"_s.arg(kind), u"Form31 mode %1 workbook"_s.arg(kind),
                           bench::medianMs(3, [&] { groups.exportToExcel(); }));
             groups.finish();
         }
+        GroupSheetStore groupStore(data);
+        for (int kind : {7777, 7778}) {
+            bench::compareRead(pq, connection,
+                               {u"read.form31.%1"_s.arg(kind), u"Form31 mode %1 read vs libpq"_s.arg(kind),
+                                [&, kind] { groupStore.openSheet(kind, month); },
+                                [&, kind] { return bench::rowsOf(groupStore.sheet(kind)); }, false,
+                                bench::Target::ratioAtMost(1.5)});
+        }
+
         PayrollWindow payroll(data);
-        payroll.setExportFolder(folder.path());
-        GroupSheetStore payrollStore(data);
-        bench::report(u"payroll statement"_s, bench::medianMs(3, [&] { payrollStore.openPayroll(month); }));
-        bench::report(u"payroll open"_s, bench::medianMs(3, [&] {
-                          payroll.prepare(first);
-                          payroll.finish();
-                      }));
-        payroll.prepare(first);
-        bench::report(u"payroll workbook"_s, bench::medianMs(3, [&] { payroll.exportToExcel(); }));
+        payroll.resize(1280, 800);
+        payroll.setExportFolder(exports);
+        const double payrollOpen = bench::medianMs(5, [&] {
+            payroll.hide();
+            payroll.finish();
+            payroll.prepare(first);
+            bench::showPainted(payroll);
+        });
+        bench::figure(
+            u"window.form30"_s,
+            u"Form30 payroll open with first screen (%1 rows)"_s.arg(payroll.payroll().recordCount()),
+            payrollOpen, bench::Target::underMs(1000));
+        payroll.hide();
+        bench::figure(u"workbook.form30"_s, u"Form30 payroll workbook"_s,
+                      bench::medianMs(3, [&] { payroll.exportToExcel(); }));
         payroll.finish();
+        bench::compareRead(
+            pq, connection,
+            {u"read.form30"_s, u"Form30 payroll read vs libpq"_s, [&] { groupStore.openPayroll(month); },
+             [&] { return bench::rowsOf(groupStore.payroll()); }, false, bench::Target::ratioAtMost(1.5)});
     } catch (const DbError &error) {
-        std::fprintf(stderr, "bench: %s\n", qPrintable(error.message()));
+        std::fprintf(stderr, "bench_piecework: %s\n", qPrintable(error.message()));
         return 1;
     }
     ExcelWriter::setFileOpener(nullptr);
-    return 0;
+    bench::check(u"piecework.messages"_s, bench::messagesShown() == 0,
+                 u"the windows told the user nothing"_s);
+    return bench::failedChecks() ? 1 : 0;
 }

@@ -1,13 +1,12 @@
-// "Детальный отчет по рабочим" over a big month: computed and its first
-// preview page painted, then its PDF of all pages.
-//
-//   bench_reports [YYYY-MM]     (or KORDEL_BENCH_MONTH=YYYY-MM)
-//
-// Without a month: the latest month with journal rows.
+// The four period reports of the reports window (Form18) over the measured
+// month: each computed and its first preview page shown; the detailed
+// report's whole PDF; each statement of the reports read through the client
+// against the same statement through libpq.
 
+#include "bench/benchpq.h"
 #include "bench/benchsupport.h"
 #include "core/datamodule.h"
-#include "db/command.h"
+#include "db/dberror.h"
 #include "reports/layouts.h"
 #include "reports/reportstore.h"
 #include "widgets/report.h"
@@ -16,59 +15,215 @@
 #include <QApplication>
 #include <QDate>
 #include <QTemporaryDir>
-#include <QTextStream>
 #include <cstdio>
 
 using namespace Qt::StringLiterals;
 using namespace kordel;
+using namespace kordel::reports;
+
+namespace {
+
+QString text(int value)
+{
+    return QString::number(value);
+}
+
+QString text(const Decimal &value)
+{
+    return bench::canonicalText(value.toString());
+}
+
+// The report's name without its period.
+QString nameOf(const report::Report &computed)
+{
+    return computed.title.section(u" за период"_s, 0, 0).trimmed();
+}
+
+bench::Rows rowsOf(const QList<WorkerDetailRow> &rows)
+{
+    bench::Rows out;
+    for (const WorkerDetailRow &r : rows) {
+        out << QStringList{text(r.workerId),
+                           r.fio,
+                           r.marka,
+                           r.vid,
+                           text(r.naimen),
+                           text(r.color),
+                           text(r.hours),
+                           text(r.quantity),
+                           text(r.rejects),
+                           text(r.amount),
+                           text(r.household),
+                           text(r.householdNight),
+                           text(r.average),
+                           text(r.averageNight),
+                           text(r.householdHours),
+                           text(r.householdNightHours),
+                           text(r.averageHours),
+                           text(r.averageNightHours)};
+    }
+    return out;
+}
+
+bench::Rows rowsOf(const QList<ProductDetailRow> &rows)
+{
+    bench::Rows out;
+    for (const ProductDetailRow &r : rows) {
+        out << QStringList{r.nom,           r.marka,        r.vid,
+                           text(r.naimen),  text(r.color),  text(r.quantity),
+                           text(r.rejects), text(r.amount), text(r.boxes)};
+    }
+    return out;
+}
+
+bench::Rows rowsOf(const QList<WorkerSummaryRow> &rows)
+{
+    bench::Rows out;
+    for (const WorkerSummaryRow &r : rows) {
+        out << QStringList{text(r.workerId),
+                           r.fio,
+                           r.nom,
+                           r.vid,
+                           text(r.naimen),
+                           text(r.color),
+                           text(r.quantity),
+                           text(r.amount),
+                           text(r.household),
+                           text(r.average),
+                           text(r.allOwn)};
+    }
+    return out;
+}
+
+bench::Rows rowsOf(const QList<ProductSummaryRow> &rows)
+{
+    bench::Rows out;
+    for (const ProductSummaryRow &r : rows)
+        out << QStringList{r.nom, r.vid, text(r.naimen), text(r.color), text(r.quantity), text(r.boxes)};
+    return out;
+}
+
+} // namespace
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    bench::installPrintedMessages();
     DataModule data;
     bench::connect(data);
+    bench::Pq pq;
+    const QString connection = data.connectionName();
+    const QDate first = bench::benchMonth();
+    const Period period{first, first.addMonths(1)};
+    const ReportStore store(connection);
+    const ProductKind all = ProductKind::All;
 
-    QString month = app.arguments().value(1, qEnvironmentVariable("KORDEL_BENCH_MONTH"));
-    QDate first = QDate::fromString(month + u"-01"_s, u"yyyy-MM-dd"_s);
-    if (!first.isValid()) {
-        const QDate latest =
-            sql::scalar(data.connectionName(), u"select max(data) from accounts_dep.smena"_s).toDate();
-        if (!latest.isValid()) {
-            std::fprintf(stderr, "bench_reports: no journal rows\n");
-            return 2;
+    try {
+        struct Printed
+        {
+            QString id;
+            std::function<report::Report()> compute;
+        };
+        const QList<Printed> printed{
+            {u"worker_detail"_s,
+             [&] {
+                 return workerDetailReport(store.workerDetail(period, all), store.householdTotals(period),
+                                           period);
+             }},
+            {u"product_detail"_s,
+             [&] { return productDetailReport(store.productDetail(period, all), period); }},
+            {u"worker_summary"_s,
+             [&] {
+                 return workerSummaryReport(store.workerSummary(period, all), store.householdTotals(period),
+                                            period);
+             }},
+            {u"product_summary"_s,
+             [&] { return productSummaryReport(store.productSummary(period, all), period); }},
+        };
+        report::Report detailed;
+        for (const Printed &one : printed) {
+            // What a report button does: the rows read and computed, the
+            // preview laid out and its first page on screen.
+            report::Report computed;
+            int pages = 0;
+            const double firstPage = bench::medianMs(3, [&] {
+                computed = one.compute();
+                report::PreviewDialog preview(computed);
+                preview.resize(1000, 800);
+                bench::showPainted(preview);
+                pages = preview.pageCount();
+            });
+            bench::figure(u"report."_s + one.id + u".first_page"_s,
+                          u"%1: preview, first page (%2 lines, %3 pages)"_s.arg(nameOf(computed))
+                              .arg(computed.lines.size())
+                              .arg(pages),
+                          firstPage, bench::Target::underMs(2000));
+            if (one.id == u"worker_detail"_s)
+                detailed = computed;
         }
-        first = QDate(latest.year(), latest.month(), 1);
+
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"report.pdf"_s);
+        bool written = true;
+        const double pdf = bench::medianMs(
+            3, [&] { written = report::writePdf(printed.first().compute(), path) && written; });
+        bench::check(u"report.worker_detail.pdf"_s, written, u"the PDF was written"_s);
+        bench::figure(u"report.worker_detail.pdf"_s,
+                      u"%1: whole PDF, rows read and computed"_s.arg(nameOf(detailed)), pdf,
+                      bench::Target::underMs(10000));
+
+        // The statements, each against libpq; the store's rows must all be
+        // in the statement's rows.
+        QList<WorkerDetailRow> workerDetail;
+        QList<ProductDetailRow> productDetail;
+        QList<WorkerSummaryRow> workerSummary;
+        QList<ProductSummaryRow> productSummary;
+        HouseholdTotals totals;
+        const QList<bench::ReadComparison> reads{
+            {u"read.report.worker_detail"_s,
+             u"worker detail report statement vs libpq"_s,
+             [&] { workerDetail = store.workerDetail(period, all); },
+             [&] { return rowsOf(workerDetail); },
+             true,
+             {},
+             3},
+            {u"read.report.product_detail"_s,
+             u"product detail report statement vs libpq"_s,
+             [&] { productDetail = store.productDetail(period, all); },
+             [&] { return rowsOf(productDetail); },
+             true,
+             {},
+             3},
+            {u"read.report.worker_summary"_s,
+             u"worker report statement vs libpq"_s,
+             [&] { workerSummary = store.workerSummary(period, all); },
+             [&] { return rowsOf(workerSummary); },
+             true,
+             {},
+             3},
+            {u"read.report.product_summary"_s,
+             u"product report statement vs libpq"_s,
+             [&] { productSummary = store.productSummary(period, all); },
+             [&] { return rowsOf(productSummary); },
+             true,
+             {},
+             3},
+            {u"read.report.household_totals"_s,
+             u"household totals statement vs libpq"_s,
+             [&] { totals = store.householdTotals(period); },
+             [&] {
+                 return bench::Rows{{text(totals.household), text(totals.average)}};
+             },
+             true,
+             {},
+             3},
+        };
+        for (const bench::ReadComparison &read : reads)
+            bench::compareRead(pq, connection, read);
+    } catch (const DbError &e) {
+        std::fprintf(stderr, "bench_reports: %s\n", qPrintable(e.message()));
+        return 1;
     }
-    const reports::Period period{first, first.addMonths(1)};
-    const reports::ReportStore store(data.connectionName());
-
-    auto compute = [&] {
-        return reports::workerDetailReport(store.workerDetail(period, reports::ProductKind::All),
-                                           store.householdTotals(period), period);
-    };
-    report::Report computed;
-    int pages = 0;
-    const double firstPage = bench::medianMs(3, [&] {
-        computed = compute();
-        report::PreviewDialog preview(computed);
-        preview.pageImage(1);
-        pages = preview.pageCount();
-    });
-    QTextStream(stdout) << u"Детальный отчет по рабочим "_s << first.toString(u"MM.yyyy"_s) << u": "_s
-                        << computed.lines.size() << u" lines, "_s << pages << u" pages"_s << Qt::endl;
-    bench::report(u"Детальный отчет по рабочим: computed and first preview page"_s, firstPage);
-    bench::report(u"Детальный отчет по рабочим: computed only"_s, bench::medianMs(3, [&] { compute(); }));
-    bench::report(u"Детальный отчет по рабочим: rows read"_s,
-                  bench::medianMs(3, [&] { store.workerDetail(period, reports::ProductKind::All); }));
-
-    QTemporaryDir dir;
-    const QString path = dir.filePath(u"report.pdf"_s);
-    const double pdf = bench::medianMs(3, [&] {
-        if (!report::writePdf(computed, path))
-            std::fprintf(stderr, "bench_reports: PDF not written\n");
-    });
-    bench::report(u"Детальный отчет по рабочим: PDF of all pages"_s, pdf);
-    return 0;
+    bench::check(u"reports.messages"_s, bench::messagesShown() == 0, u"the previews told the user nothing"_s);
+    return bench::failedChecks() ? 1 : 0;
 }

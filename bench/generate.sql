@@ -1,13 +1,18 @@
 -- A big factory for the benchmarks, loaded after db/schema.sql:
---   psql -v ON_ERROR_STOP=1 -f bench/generate.sql
--- 1,000 workers and 200 operations; March 2025 (the measured month) and the
--- twelve months before it with 22 working days per worker, each day in one
+--   psql -v ON_ERROR_STOP=1 -v scale=N -f bench/generate.sql
+-- N times 1,000 workers (N is 1 without -v scale) and 200 operations; March
+-- 2025 (the measured month) and the twelve months before it with 22 working
+-- days per worker, each day in one
 -- of the shifts 1..4 with 2 to 4 journal rows; household records for a
 -- tenth of the worker-days; the hours timesheet rows that match them.
 -- Everything set-based, so it loads in seconds.  Values vary with simple
 -- arithmetic on the ids, so every run generates the same data.
 
 \set ON_ERROR_STOP 1
+\if :{?scale}
+\else
+\set scale 1
+\endif
 set client_min_messages = warning;
 
 begin;
@@ -34,8 +39,8 @@ insert into accounts_dep.norm(o_id, norma, price, prize)
 select id, 100, 5 + (id % 37) * 0.25, 0 from accounts_dep.oper where id < 7776;
 
 insert into accounts_dep.person(fio, s_staffpos_hl)
-select 'Работник ' || lpad(w::text, 4, '0') || ' ' || chr(1040 + w % 28) || '.' || chr(1040 + w % 19) || '.', ''
-  from generate_series(1, 1000) w;
+select 'Работник ' || lpad(w::text, 5, '0') || ' ' || chr(1040 + w % 28) || '.' || chr(1040 + w % 19) || '.', ''
+  from generate_series(1, 1000 * :scale) w;
 
 -- The first 22 working days of each month.
 create temp table work_day as

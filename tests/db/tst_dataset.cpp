@@ -11,6 +11,7 @@
 #include "widgets/datagrid.h"
 
 #include <QtTest>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 using namespace kordel;
@@ -27,11 +28,13 @@ private Q_SLOTS:
         for (const QString &name : {u"Андреев А.А."_s, u"Борисов Б.Б."_s, u"борисова В.В."_s,
                                     u"Васильев В.В."_s, u"Григорьев Г.Г."_s})
             m_db.addWorker(name);
+        m_workers = std::make_unique<Dataset>(m_db.data().connectionName(), u"Workers"_s,
+                                              u"select * from accounts_dep.person order by fio"_s);
     }
 
     void navigation()
     {
-        Dataset &workers = m_db.data().workers();
+        Dataset &workers = *m_workers;
         workers.open();
         QCOMPARE(workers.recordCount(), 5);
         QCOMPARE(workers.recNo(), 1);
@@ -55,7 +58,7 @@ private Q_SLOTS:
 
     void filterActsOnRowsRead()
     {
-        Dataset &workers = m_db.data().workers();
+        Dataset &workers = *m_workers;
         workers.open();
         workers.setRecNo(4);
         workers.setFilter(filters::beginsWith(u"fio"_s, u"бор"_s));
@@ -89,7 +92,7 @@ private Q_SLOTS:
     void reopenReturnsToRecord()
     {
         QFETCH(int, recNo);
-        Dataset &workers = m_db.data().workers();
+        Dataset &workers = *m_workers;
         workers.reopenAt(recNo);
         QTEST(workers.recNo(), "expected");
         workers.close();
@@ -97,7 +100,7 @@ private Q_SLOTS:
 
     void gridFollowsCurrentRecord()
     {
-        Dataset &workers = m_db.data().workers();
+        Dataset &workers = *m_workers;
         DataGrid grid({{u"fio"_s, u"ФИО"_s}, {u"s_staffpos_hl"_s, u"Должность"_s}});
         grid.setDataset(&workers);
         workers.open();
@@ -133,7 +136,7 @@ private Q_SLOTS:
         m_db.addJournalRow(worker, operation, QDate(2025, 3, 5), 1, 8);
         const int rowsBefore = m_db.count(u"accounts_dep.smena"_s);
 
-        Command &command = m_db.data().sqlExec();
+        Command command(m_db.data().connectionName(), u"SQL_exec"_s);
         command.run(u"update accounts_dep.person set fio=:fio where id=:id"_s,
                     {{u"fio"_s, name}, {u"id"_s, worker}});
         QCOMPARE(m_db.scalar(u"select fio from accounts_dep.person where id=:id"_s, {{u"id"_s, worker}})
@@ -203,6 +206,8 @@ private Q_SLOTS:
 
 private:
     test::TestDatabase m_db;
+    // The workers book's list, on the client's connection.
+    std::unique_ptr<Dataset> m_workers;
 };
 
 QTEST_MAIN(DatasetTest)
