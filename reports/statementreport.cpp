@@ -262,11 +262,11 @@ QString statementTitle(const Period &period)
 report::Report statementsReport(const QList<Statement> &statements, const Period &period)
 {
     report::Report r;
-    r.name = u"Расчётные листки за период с "_s + date(period.from) + u" по "_s + date(period.to);
+    r.name = u"Расчётные листки "_s + periodName(period);
     r.orientation = QPageLayout::Landscape;
     r.columns = columns();
-    // About sixty lines a statement.
-    r.lines.reserve(qsizetype(statements.size()) * 60);
+    // About ninety lines a statement.
+    r.lines.reserve(qsizetype(statements.size()) * 90);
     for (const Statement &s : statements)
         addStatement(r, s);
     return r;
@@ -275,8 +275,7 @@ report::Report statementsReport(const QList<Statement> &statements, const Period
 report::Report statementReport(const Statement &statement)
 {
     report::Report r;
-    r.name = u"Расчётный листок "_s + statementName(statement) + u" за период с "_s +
-             date(statement.period.from) + u" по "_s + date(statement.period.to);
+    r.name = u"Расчётный листок "_s + statementName(statement) + u' ' + periodName(statement.period);
     r.orientation = QPageLayout::Landscape;
     r.columns = columns();
     addStatement(r, statement);

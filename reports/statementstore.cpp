@@ -91,9 +91,10 @@ QList<StatementSource> StatementStore::read(const Period &period) const
     return readSources(period, std::nullopt);
 }
 
-QList<StatementSource> StatementStore::readWorker(const Period &period, int workerId) const
+StatementSource StatementStore::readWorker(const Period &period, int workerId) const
 {
-    return readSources(period, workerId);
+    QList<StatementSource> sources = readSources(period, workerId);
+    return sources.isEmpty() ? StatementSource{} : sources.takeFirst();
 }
 
 namespace {
@@ -184,7 +185,7 @@ QList<StatementSource> StatementStore::readSources(const Period &period, std::op
             rows << row;
         });
     });
-    if (work.isEmpty() && household.isEmpty())
+    if (work.isEmpty() && household.isEmpty() && !workerId)
         return {};
 
     // The names of what the rows refer to, once.  A row whose product,
@@ -246,6 +247,8 @@ QList<StatementSource> StatementStore::readSources(const Period &period, std::op
         if (!work.contains(*it))
             workerIds << *it;
     }
+    if (workerId && workerIds.isEmpty())
+        workerIds << *workerId;
     params.insert(u"ids"_s, idArray(workerIds));
     const QString hours =
         isWholeMonth(period)
@@ -336,12 +339,9 @@ QList<Statement> StatementStore::statements(const Period &period, ProductKind ki
     return statements;
 }
 
-std::optional<Statement> StatementStore::statement(const Period &period, int workerId) const
+Statement StatementStore::statement(const Period &period, int workerId) const
 {
-    const QList<StatementSource> sources = readWorker(period, workerId);
-    if (sources.isEmpty())
-        return std::nullopt;
-    return composeStatement(sources.first(), period, ProductKind::All);
+    return composeStatement(readWorker(period, workerId), period, ProductKind::All);
 }
 
 } // namespace kordel::reports

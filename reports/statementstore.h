@@ -21,13 +21,15 @@ public:
 
     // Every worker of the period.
     QList<StatementSource> read(const Period &period) const;
-    // One worker; empty when he has nothing in the period.
-    QList<StatementSource> readWorker(const Period &period, int workerId) const;
+    // One worker, also when he has nothing in the period.
+    StatementSource readWorker(const Period &period, int workerId) const;
 
     // The statements as they are shown: composed, those with nothing to
     // show left out (the product kind may leave a worker without rows).
     QList<Statement> statements(const Period &period, ProductKind kind) const;
-    std::optional<Statement> statement(const Period &period, int workerId) const;
+    // One worker's, all product kinds: a worker a timesheet lists without
+    // rows in the period gets his statement with nothing in it.
+    Statement statement(const Period &period, int workerId) const;
 
 private:
     QList<StatementSource> readSources(const Period &period, std::optional<int> workerId) const;

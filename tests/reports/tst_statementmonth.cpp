@@ -50,7 +50,7 @@ void TestStatementMonth::initTestCase()
     QFile source(QStringLiteral(KORDEL_SOURCE_DIR) + u"/bench/generate.sql"_s);
     QVERIFY(source.open(QIODevice::ReadOnly));
     QString script = QString::fromUtf8(source.readAll());
-    const QString workers = u"generate_series(1, 1000) w"_s, months = u"generate_series(0, 12) k"_s;
+    const QString workers = u"generate_series(1, 1000 * :scale) w"_s, months = u"generate_series(0, 12) k"_s;
     QCOMPARE(script.count(workers), 1);
     QCOMPARE(script.count(months), 1);
     script.replace(workers, u"generate_series(1, 150) w"_s).replace(months, u"generate_series(0, 1) k"_s);
@@ -220,7 +220,7 @@ void TestStatementMonth::demoHasAStatementForEveryWorkerOfTheMonth()
     for (const Statement &s : statements) {
         QVERIFY(!s.name.isEmpty());
         QVERIFY(s.total.rows > 0);
-        QVERIFY(store.statement(month, s.workerId).has_value());
+        QCOMPARE(store.statement(month, s.workerId).total.money, s.total.money);
     }
     const QStringList mismatches =
         test::WindowFigures::read(demo.data(), month, ProductKind::All).mismatches(statements);

@@ -524,13 +524,18 @@ void TestStatements::oneWorkerIsHisStatementAmongAll()
 {
     const StatementStore store(m_db.data().connectionName());
     const QList<Statement> all = store.statements(march, ProductKind::All);
-    for (const Statement &s : all) {
-        const std::optional<Statement> one = store.statement(march, s.workerId);
-        QVERIFY(one);
-        QCOMPARE(texts(statementReport(*one)), texts(statementReport(s)));
-    }
-    QVERIFY(!store.statement(march, 999999));
-    QVERIFY(!store.statement(Period{QDate(2025, 5, 1), QDate(2025, 6, 1)}, m_f.plain));
+    for (const Statement &s : all)
+        QCOMPARE(texts(statementReport(store.statement(march, s.workerId))), texts(statementReport(s)));
+    // A worker with nothing in the period has a statement with nothing in
+    // it, which still says where the timesheets list him.
+    const Statement empty = store.statement(Period{QDate(2025, 5, 1), QDate(2025, 6, 1)}, m_f.plain);
+    QCOMPARE(statementName(empty), u"Алексеев А.А."_s);
+    QVERIFY(empty.work.isEmpty() && empty.household.isEmpty() && empty.average.isEmpty());
+    QCOMPARE(empty.total.money, Decimal());
+    const QStringList lines = texts(statementReport(empty));
+    QVERIFY2(lines.contains(u"Итого за период:|0|0.00|0.00"_s), qPrintable(lines.join(u'\n')));
+    QVERIFY(lines.contains(u"Общий табель (27)|не показан"_s));
+    QCOMPARE(statementName(store.statement(march, 999999)), u"№ 999999"_s);
 }
 
 // Each statement begins a page: on paper after its title, in the workbook
@@ -540,7 +545,7 @@ void TestStatements::eachStatementOnPagesOfItsOwn()
     const QList<Statement> all =
         StatementStore(m_db.data().connectionName()).statements(march, ProductKind::All);
     const report::Report r = statementsReport(all, march);
-    QCOMPARE(r.name, u"Расчётные листки за период с 01.03.2025 по 01.04.2025"_s);
+    QCOMPARE(r.name, u"Расчётные листки 01.03.2025–31.03.2025"_s);
     const QString path = m_dir.filePath(u"statements.pdf"_s);
     QVERIFY(report::writePdf(r, path));
     // KORDEL_KEEP_PDF=<folder> keeps a copy to look at.
