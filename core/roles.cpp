@@ -64,6 +64,11 @@ bool mayToggleAcceptance(Role role)
     return role != Role::Foremen;
 }
 
+bool mayReadStatements(Role role)
+{
+    return !disabledControls(role, QString(names::reports::Window)).contains(names::reports::Statements);
+}
+
 std::optional<int> fixedReportKind(Role role)
 {
     if (role == Role::Warehouse)

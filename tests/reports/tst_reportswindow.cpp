@@ -267,7 +267,8 @@ void TestReportsWindow::statementsOfEveryWorker()
     QFETCH(int, kind);
     QFETCH(QStringList, workers);
     for (QString &name : workers)
-        name = name.arg(m_fixture.ivanov).arg(m_fixture.namesake);
+        name.replace(u"%1"_s, QString::number(m_fixture.ivanov))
+            .replace(u"%2"_s, QString::number(m_fixture.namesake));
     auto window = makeWindow();
     window->prepare();
     window->setKind(ProductKind(kind));
