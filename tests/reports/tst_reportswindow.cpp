@@ -1,6 +1,7 @@
 #include "core/datamodule.h"
 #include "fixture.h"
 #include "guitest.h"
+#include "recordingopener.h"
 #include "reports/reportswindow.h"
 #include "scriptedmessages.h"
 #include "testdatabase.h"
@@ -22,17 +23,6 @@ using namespace kordel;
 using namespace kordel::reports;
 
 namespace {
-
-class RecordingOpener : public FileOpener
-{
-public:
-    bool open(const QString &path) override
-    {
-        opened << path;
-        return true;
-    }
-    QStringList opened;
-};
 
 const QStringList reportButtons{u"Button1"_s, u"Button2"_s, u"Button3"_s,
                                 u"Button4"_s, u"Button6"_s, u"Button7"_s};
@@ -103,7 +93,7 @@ private:
     test::TestDatabase m_db;
     test::ReportFixture m_fixture;
     test::ScriptedMessages m_messages;
-    RecordingOpener m_opener;
+    test::RecordingOpener m_opener;
     QTemporaryDir m_dir;
     QList<report::Report> m_presented;
 };
@@ -125,7 +115,7 @@ void TestReportsWindow::cleanupTestCase()
 void TestReportsWindow::init()
 {
     m_messages.clear();
-    m_opener.opened.clear();
+    m_opener.clear();
     m_presented.clear();
 }
 
