@@ -70,8 +70,10 @@ void Client::createModules()
     m_modules.push_back(std::make_unique<JournalModule>(bookWindows));
     m_modules.push_back(std::make_unique<HouseholdModule>(bookWindows));
     m_modules.push_back(std::make_unique<BrigadeModule>(bookWindows));
-    m_modules.push_back(std::make_unique<TimesheetsModule>());
+    // The reports before the timesheets, whose piecework sheet shows a
+    // worker's pay statement.
     m_modules.push_back(std::make_unique<ReportsModule>());
+    m_modules.push_back(std::make_unique<TimesheetsModule>());
     m_modules.push_back(std::make_unique<TransferModule>());
 
     m_context = std::make_unique<ModuleContext>(*m_data, m_main->session(), *m_main, m_main.get());

@@ -45,6 +45,7 @@ inline constexpr Name ProductDetail{"Button3"};   // "Детальный отч�
 inline constexpr Name WorkerSummary{"Button4"};   // "Отчет по рабочим"
 inline constexpr Name Exit{"Button5"};            // "Выход"
 inline constexpr Name SummaryWorkbook{"Button6"}; // "Excel"
+inline constexpr Name Statements{"Button7"};      // "Расчётные листки"
 inline constexpr Name Kind{"RadioGroup1"};        // "Вид продукции"
 } // namespace reports
 

@@ -41,10 +41,12 @@ QList<names::Name> disabledControls(Role role, QStringView windowName)
             return {j::Add, j::Change, j::Delete, j::BooksMenu, j::SheetsMenu};
         }
     }
-    // Reports window: everything but the detailed product report.
+    // Reports window: everything but the detailed product report; the pay
+    // statements are the payroll office's.
     if (windowName == names::reports::Window && (role == Role::Foremen || role == Role::Warehouse)) {
         namespace r = names::reports;
-        QList<names::Name> controls{r::WorkerDetail, r::ProductSummary, r::WorkerSummary, r::SummaryWorkbook};
+        QList<names::Name> controls{r::WorkerDetail, r::ProductSummary, r::WorkerSummary, r::SummaryWorkbook,
+                                    r::Statements};
         if (role == Role::Warehouse)
             controls << r::Kind;
         return controls;
@@ -60,6 +62,11 @@ QString journalHiddenMark()
 bool mayToggleAcceptance(Role role)
 {
     return role != Role::Foremen;
+}
+
+bool mayReadStatements(Role role)
+{
+    return !disabledControls(role, QString(names::reports::Window)).contains(names::reports::Statements);
 }
 
 std::optional<int> fixedReportKind(Role role)

@@ -24,6 +24,9 @@ QString journalHiddenMark();
 // A double-click on the daily journal toggles a row's acceptance, except
 // for the foremen.
 bool mayToggleAcceptance(Role role);
+// Pay statements, wherever a window offers them: the roles the reports
+// window lets use "Расчётные листки".
+bool mayReadStatements(Role role);
 
 // The product kind a role's reports are fixed to (index of the kind choice).
 std::optional<int> fixedReportKind(Role role);

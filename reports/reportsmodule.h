@@ -18,11 +18,13 @@ inline constexpr Name To{"DTPicker2"};        // "по"
 
 namespace reports {
 class ReportsWindow;
-}
+class StatementStore;
+} // namespace reports
 
 // The period reports: the reports window (Form18), opened by "Отчеты" →
-// "Сводные отчеты" with the limits of the login's role.
-class ReportsModule : public Module
+// "Сводные отчеты" with the limits of the login's role; one worker's pay
+// statement offered to the other modules' windows.
+class ReportsModule : public Module, public WorkerStatements
 {
 public:
     ReportsModule();
@@ -32,8 +34,13 @@ public:
 
     reports::ReportsWindow &window() const { return *m_window; }
 
+    bool mayShow() const override;
+    void show(QWidget *parent, int workerId, const QDate &month) override;
+
 private:
     std::unique_ptr<reports::ReportsWindow> m_window;
+    std::unique_ptr<reports::StatementStore> m_statements;
+    Session *m_session = nullptr;
 };
 
 } // namespace kordel

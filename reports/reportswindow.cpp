@@ -5,6 +5,7 @@
 #include "core/vocabulary.h"
 #include "reports/layouts.h"
 #include "reports/reportsmodule.h"
+#include "reports/statementreport.h"
 #include "widgets/formkit.h"
 #include "widgets/guarded.h"
 #include "widgets/restrictions.h"
@@ -22,7 +23,8 @@ using namespace Qt::StringLiterals;
 namespace kordel::reports {
 
 ReportsWindow::ReportsWindow(DataModule &dataModule, QWidget *parent)
-    : QDialog(parent), m_store(dataModule.connectionName()), m_excel(this)
+    : QDialog(parent), m_store(dataModule.connectionName()), m_statements(dataModule.connectionName()),
+      m_excel(this)
 {
     namespace name = names::reports;
     setObjectName(name::Window);
@@ -63,6 +65,7 @@ ReportsWindow::ReportsWindow(DataModule &dataModule, QWidget *parent)
     auto *workers = makeButton(name::WorkerSummary, u"Отчет по рабочим"_s, this);
     auto *workersDetail = makeButton(name::WorkerDetail, u"Детальный отчет по рабочим"_s, this);
     auto *productsDetail = makeButton(name::ProductDetail, u"Детальный отчет по продукции"_s, this);
+    auto *statements = makeButton(name::Statements, u"Расчётные листки"_s, this);
     m_excelButton = makeButton(name::SummaryWorkbook, u"Excel (0 из 0)"_s, this);
     auto *close = makeButton(name::Exit, u"Выход"_s, this);
 
@@ -71,7 +74,7 @@ ReportsWindow::ReportsWindow(DataModule &dataModule, QWidget *parent)
     top->addWidget(periodBox);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(top);
-    for (QPushButton *button : {products, workers, workersDetail, productsDetail, m_excelButton})
+    for (QPushButton *button : {products, workers, workersDetail, productsDetail, statements, m_excelButton})
         layout->addWidget(button);
     layout->addLayout(buttonRow({}, close));
 
@@ -79,6 +82,7 @@ ReportsWindow::ReportsWindow(DataModule &dataModule, QWidget *parent)
     connect(workers, &QPushButton::clicked, this, &ReportsWindow::showWorkerSummary);
     connect(workersDetail, &QPushButton::clicked, this, &ReportsWindow::showWorkerDetail);
     connect(productsDetail, &QPushButton::clicked, this, &ReportsWindow::showProductDetail);
+    connect(statements, &QPushButton::clicked, this, &ReportsWindow::showStatements);
     connect(m_excelButton, &QPushButton::clicked, this, &ReportsWindow::exportSummary);
     // Escape closes the dialog as "Выход" does.
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
@@ -171,6 +175,13 @@ bool ReportsWindow::showProductSummary()
     const Period p = period();
     const ProductKind k = kind();
     return present([&] { return productSummaryReport(m_store.productSummary(p, k), p); });
+}
+
+bool ReportsWindow::showStatements()
+{
+    const Period p = period();
+    const ProductKind k = kind();
+    return present([&] { return statementsReport(m_statements.statements(p, k), p); });
 }
 
 void ReportsWindow::exportSummary()

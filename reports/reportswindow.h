@@ -2,6 +2,7 @@
 
 #include "core/roles.h"
 #include "reports/reportstore.h"
+#include "reports/statementstore.h"
 #include "widgets/excelwriter.h"
 #include "widgets/report.h"
 
@@ -54,6 +55,9 @@ public:
     bool showProductDetail();  // Button3
     bool showWorkerSummary();  // Button4
     bool showProductSummary(); // Button2
+    // Button7: every worker's pay statement of the period, each on its own
+    // pages.
+    bool showStatements();
     // Button6: the product summary workbook.
     void exportSummary();
 
@@ -63,6 +67,7 @@ private:
     bool present(const std::function<report::Report()> &compute);
 
     ReportStore m_store;
+    StatementStore m_statements;
     ExcelWriter m_excel;
     std::function<QDate()> m_today;
     std::function<Role()> m_role;

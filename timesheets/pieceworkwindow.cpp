@@ -2,11 +2,14 @@
 
 #include "core/datamodule.h"
 #include "timesheets/monthworkbooks.h"
+#include "timesheets/timesheetsmodule.h"
 #include "widgets/datagrid.h"
 #include "widgets/formkit.h"
 #include "widgets/guarded.h"
 #include "widgets/messages.h"
+#include "widgets/module.h"
 
+#include <QAction>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -103,6 +106,32 @@ void PieceworkWindow::prepare(PieceworkMode mode, const QDate &reference)
     // lacks, which are hidden.
     const int pastEnd = 31 - period().days();
     m_grid->giveColumnWidth(0, nameWidth(mode) + 20 * pastEnd);
+    if (m_statementAction)
+        m_statementAction->setEnabled(m_statements->mayShow());
+}
+
+void PieceworkWindow::setStatements(WorkerStatements *statements)
+{
+    m_statements = statements;
+    if (!statements || m_statementAction)
+        return;
+    m_grid->setContextMenuPolicy(Qt::ActionsContextMenu);
+    m_statementAction = new QAction(u"Расчётный листок"_s, m_grid);
+    m_statementAction->setObjectName(names::timesheets::Statement);
+    m_grid->addAction(m_statementAction);
+    connect(m_statementAction, &QAction::triggered, this, &PieceworkWindow::showStatement);
+}
+
+bool PieceworkWindow::showStatement()
+{
+    const Dataset &sheet = currentSheet();
+    if (!m_statements || !m_statements->mayShow() || !sheet.isOpen() || sheet.recNo() < 1)
+        return false;
+    const QVariant worker = sheet.value(u"id"_s);
+    if (worker.isNull())
+        return false;
+    m_statements->show(this, worker.toInt(), period().first);
+    return true;
 }
 
 void PieceworkWindow::finish()

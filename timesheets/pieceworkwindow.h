@@ -5,11 +5,13 @@
 
 #include <QDate>
 
+class QAction;
 class QLabel;
 
 namespace kordel {
 
 class DataGrid;
+class WorkerStatements;
 
 // The piecework timesheet (Form27) in the mode its menu command chose: one
 // row per worker (or worker and day/night) with the hours of each day, the
@@ -35,6 +37,14 @@ public:
 
     void rebuild(); // "Перестроить"
 
+    // The grid's context menu "Расчётный листок" (NStatement), offered when
+    // a module gives the statements: the selected worker's pay statement for
+    // the window's month.  Enabled for the roles that may read them.
+    void setStatements(WorkerStatements *statements);
+    QAction *statementAction() const { return m_statementAction; }
+    // false when no worker is selected or the role may not.
+    bool showStatement();
+
     void done(int result) override;
 
 protected:
@@ -47,6 +57,8 @@ private:
 
     PieceworkStore m_store;
     PieceworkMode m_mode = PieceworkMode::Piecework;
+    WorkerStatements *m_statements = nullptr;
+    QAction *m_statementAction = nullptr;
 
     DataGrid *m_grid = nullptr;
     QLabel *m_average = nullptr;

@@ -23,6 +23,8 @@ void TimesheetsModule::initialize(ModuleContext &context)
     m_piecework = std::make_unique<PieceworkWindow>(context.data(), parent);
     m_groups = std::make_unique<GroupSheetWindow>(context.data(), parent);
     m_payroll = std::make_unique<PayrollWindow>(context.data(), parent);
+    if (WorkerStatements *statements = context.statements())
+        m_piecework->setStatements(statements);
 
     namespace n = names::timesheets;
     const auto sheets = JournalMenu::Sheets;

@@ -17,6 +17,8 @@ inline constexpr Name AverageByPerson{"N18"};           // "По людям"
 inline constexpr Name AverageByGroup{"N19"};            // "По номенклатуре"
 inline constexpr Name General{"N17"};                   // "Общий табель"
 inline constexpr Name Payroll{"N23"};                   // "Общий табель ЗП"
+// The context menu of the piecework timesheet's grid (Form27).
+inline constexpr Name Statement{"NStatement"}; // "Расчётный листок"
 } // namespace names::timesheets
 
 class GroupSheetWindow;
@@ -27,7 +29,8 @@ class ShiftSheetWindow;
 // The monthly timesheets of the "Табель" menu: by shifts (Form19, the month
 // of the journal's date), piecework in its four modes (Form27), household
 // and average piecework by nomenclature group (Form31) and the general
-// payroll (Form30), each of the current month.
+// payroll (Form30), each of the current month.  The piecework sheet shows
+// the selected worker's pay statement where a module offers them.
 class TimesheetsModule : public Module
 {
 public:

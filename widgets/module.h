@@ -9,6 +9,7 @@
 #include <functional>
 
 class QAction;
+class QDate;
 class QMenu;
 class QObject;
 class QWidget;
@@ -51,6 +52,20 @@ public:
     virtual QObject *command(JournalCommand command) const = 0;
 };
 
+// A worker's pay statement for a month, offered by the reports module to
+// the windows of other subsystems that list workers (the piecework
+// timesheet's context menu), which do not reach into the reports.
+class WorkerStatements
+{
+public:
+    virtual ~WorkerStatements() = default;
+    // Whether the login's role may read pay statements.
+    virtual bool mayShow() const = 0;
+    // Computes the worker's statement for the calendar month of `month` and
+    // previews it over `parent`; a database error is shown there.
+    virtual void show(QWidget *parent, int workerId, const QDate &month) = 0;
+};
+
 // What a module is given when the client starts: the data, the session and
 // the journal window to hang its commands on.
 class ModuleContext
@@ -73,6 +88,12 @@ public:
     // `run` runs when the journal's button or item is used.
     void onCommand(JournalCommand command, std::function<void()> run);
 
+    // What one module offers the others: given by the module that owns it,
+    // which the client creates before those that use it; null when no
+    // module offers it.
+    void offerStatements(WorkerStatements *statements) { m_statements = statements; }
+    WorkerStatements *statements() const { return m_statements; }
+
     // The places and commands the modules asked for and the journal window
     // lacks: a fault of the program, asserted in a debug build and tested.
     const QStringList &missing() const { return m_missing; }
@@ -85,6 +106,7 @@ private:
     JournalHost &m_host;
     QPointer<QWidget> m_parent;
     QStringList m_missing;
+    WorkerStatements *m_statements = nullptr;
 };
 
 // One subsystem of the client.  initialize() creates what the module owns

@@ -37,6 +37,7 @@ void LineTable::append(const Line &line)
     head.count = quint16(std::min<qsizetype>(line.cells.size(), 0xffff));
     head.kind = line.kind;
     head.bold = line.bold;
+    head.newPage = line.newPage;
     for (int c = 0; c < head.count; ++c)
         m_cells.append(intern(line.cells[c]));
     m_heads.append(head);
@@ -59,6 +60,7 @@ Line LineTable::at(qsizetype line) const
     Line out;
     out.kind = head.kind;
     out.bold = head.bold;
+    out.newPage = head.newPage;
     out.cells.reserve(head.count);
     for (int c = 0; c < head.count; ++c)
         out.cells.append(text(m_cells[head.first + c]).toString());
@@ -178,37 +180,47 @@ void preview(const Report &report, QWidget *parent)
 
 bool writeSheet(Workbook &book, const Report &report, const Progress &progress)
 {
-    Worksheet *sheet = book.addSheet();
-    if (!sheet)
-        return false;
+    Worksheet *sheet = nullptr;
     bool written = true;
     auto put = [&](int row, int column, QStringView text, const CellOptions &options) {
         written = sheet->write(row, column, text, options) && written;
     };
-    CellOptions heading;
-    heading.bold = true;
-    heading.spanning = true;
-    int row = 1;
-    if (!report.title.isEmpty())
-        put(row++, 1, report.title.trimmed(), heading);
-    const int firstRepeated = row;
-    if (!report.pageHeader.isEmpty())
-        put(row++, 1, report.pageHeader, heading);
-    if (std::any_of(report.columns.begin(), report.columns.end(),
-                    [](const Column &column) { return !isBlank(column.caption); })) {
-        CellOptions caption;
-        caption.bold = true;
-        for (int c = 0; c < report.columns.size(); ++c)
-            put(row, c + 1, report.columns[c].caption, caption);
-        ++row;
-    }
-    PrintSetup print;
-    print.orientation = report.orientation;
-    if (row > firstRepeated) {
-        print.repeatFirstRow = firstRepeated;
-        print.repeatLastRow = row - 1;
-    }
-    sheet->setPrintSetup(print);
+    const bool captioned = std::any_of(report.columns.begin(), report.columns.end(),
+                                       [](const Column &column) { return !isBlank(column.caption); });
+    // A sheet with the report's head; returns the row of its first line.
+    auto startSheet = [&]() -> int {
+        sheet = book.addSheet();
+        if (!sheet)
+            return 0;
+        CellOptions heading;
+        heading.bold = true;
+        heading.spanning = true;
+        int row = 1;
+        if (!report.title.isEmpty())
+            put(row++, 1, report.title.trimmed(), heading);
+        const int firstRepeated = row;
+        if (!report.pageHeader.isEmpty())
+            put(row++, 1, report.pageHeader, heading);
+        if (captioned) {
+            CellOptions caption;
+            caption.bold = true;
+            for (int c = 0; c < report.columns.size(); ++c)
+                put(row, c + 1, report.columns[c].caption, caption);
+            ++row;
+        }
+        PrintSetup print;
+        print.orientation = report.orientation;
+        if (row > firstRepeated) {
+            print.repeatFirstRow = firstRepeated;
+            print.repeatLastRow = row - 1;
+        }
+        sheet->setPrintSetup(print);
+        return row;
+    };
+    int row = startSheet();
+    if (!sheet)
+        return false;
+    const int firstLineRow = row;
 
     // The options of each column's cells, plain and bold.
     QList<CellOptions> options[2];
@@ -222,6 +234,13 @@ bool writeSheet(Workbook &book, const Report &report, const Progress &progress)
     }
     const LineTable &lines = report.lines;
     for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (lines.newPage(i) && row > firstLineRow && !sheet->addPageBreak(row)) {
+            // A sheet holds only so many page breaks: the rest goes on in
+            // a sheet of its own.
+            row = startSheet();
+            if (!sheet)
+                return false;
+        }
         const bool bold = lines.bold(i);
         const int count = lines.cellCount(i);
         // A spanning text does not widen the first column.

@@ -60,6 +60,10 @@ struct Line
     // A plain number text ("12", "1000.00") goes to a workbook as a number.
     QStringList cells;
     bool bold = false;
+    // The line begins a page of its own (a document of several, each on its
+    // own pages, like pay statements); nothing changes when it is already
+    // first on its page.  A workbook breaks its printed pages before it.
+    bool newPage = false;
 };
 
 // The lines of a report, stored compactly: a month at ten times the
@@ -96,6 +100,7 @@ public:
 
     LineKind kind(qsizetype line) const { return m_heads[line].kind; }
     bool bold(qsizetype line) const { return m_heads[line].bold; }
+    bool newPage(qsizetype line) const { return m_heads[line].newPage; }
     int cellCount(qsizetype line) const { return m_heads[line].count; }
     // Empty past the line's last cell.
     TextId textId(qsizetype line, int cell) const
@@ -155,6 +160,7 @@ private:
         quint16 count = 0;
         LineKind kind = LineKind::Detail;
         bool bold = false;
+        bool newPage = false;
     };
 
     TextId intern(QStringView text);
@@ -201,8 +207,9 @@ bool writePdf(const Report &report, const QString &path);
 // (the preview's printer keeps the user's choices); returns the page count.
 // Columns take the width of their texts; a text that does not fit wraps
 // within its row.  Pages repeat the page header and the column captions,
-// never split a line, keep a group header with the line after it and
-// number themselves in the footer.
+// never split a line, keep a group header with the line after it, begin
+// anew at a line that asks for a new page and number themselves in the
+// footer.
 int paintPages(const Report &report, QPagedPaintDevice &device);
 
 // The preview dialog (objectName "reportPreview"), not yet shown: A4 in the
@@ -255,7 +262,9 @@ using Progress = std::function<void(int row)>;
 // Writes a sheet into the workbook: a report table from row 1 (the title,
 // the page header, the column captions repeated on every printed page, then
 // every line; a plain number text becomes a number shown with the column
-// kind's format), or a sheet of cells at fixed places.  Columns are fitted
+// kind's format; a printed page breaks before a line that asks for a new
+// page, and past the breaks a sheet may hold the report goes on in another
+// sheet with the same head), or a sheet of cells at fixed places.  Columns are fitted
 // to their widest texts.  Rows are written in order, so a workbook written
 // row by row (Workbook::Order::RowByRow) takes either.  False when a cell or
 // the sheet cannot be written; the workbook's errorString() says where.

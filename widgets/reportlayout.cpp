@@ -180,6 +180,7 @@ void PageLayout::measureColumns()
     m_columnX.fill(0, columns);
     m_columnWidth.fill(0, columns);
     m_numberColumn.fill(false, columns);
+    m_figuresWidth.fill(0, columns);
     for (int c = 0; c < columns; ++c) {
         const Column &column = m_report.columns[c];
         m_numberColumn[c] = column.kind == CellKind::Integer || column.kind == CellKind::Number ||
@@ -209,6 +210,8 @@ void PageLayout::measureColumns()
             }
             if (first == last) {
                 need[c] = std::max(need[c], width);
+                if (isNumber(textOf(row, c)))
+                    m_figuresWidth[c] = std::max(m_figuresWidth[c], width);
             } else {
                 qreal &widest = spans[spanKey(first, last)];
                 widest = std::max(widest, width);
@@ -309,9 +312,24 @@ bool PageLayout::fitColumns(QList<qreal> need, const QHash<quint32, qreal> &span
                     squeezed << c;
             }
             if (squeezed.size() == open.size()) {
-                for (const int c : open)
-                    width[c] = room * weight(c) / weights;
-                break;
+                // Figures (a date, a code) do not wrap: a column keeps the
+                // width of its widest figures, the others share the rest.
+                QList<int> shared;
+                for (const int c : open) {
+                    if (room * weight(c) / weights < m_figuresWidth[c]) {
+                        width[c] = m_figuresWidth[c];
+                        room -= m_figuresWidth[c];
+                    } else {
+                        shared << c;
+                    }
+                }
+                if (shared.size() == open.size()) {
+                    for (const int c : open)
+                        width[c] = std::max<qreal>(0, room * weight(c) / weights);
+                    break;
+                }
+                open = shared;
+                continue;
             }
             room -= given;
             open = squeezed;
@@ -385,7 +403,7 @@ int PageLayout::blockLength(qsizetype i) const
     if (kind != LineKind::GroupFooter && kind != LineKind::ReportFooter)
         return 1;
     qsizetype end = i + 1;
-    while (end < m_lines.size() && m_lines.kind(end) == kind)
+    while (end < m_lines.size() && m_lines.kind(end) == kind && !m_lines.newPage(end))
         ++end;
     return int(end - i);
 }
@@ -415,24 +433,25 @@ void PageLayout::paginate()
         const qreal height = lineHeight(i);
         // Room this line needs on the page: a group header (or several in a
         // row) takes the line after it along; a footer block stays whole
-        // when a page can hold it.
+        // when a page can hold it.  A line that begins a new page goes along
+        // with none before it.
         qreal need = height;
         if (kind == LineKind::GroupHeader) {
             qsizetype next = i + 1;
-            while (next < count && m_lines.kind(next) == LineKind::GroupHeader) {
+            while (next < count && m_lines.kind(next) == LineKind::GroupHeader && !m_lines.newPage(next)) {
                 need += lineHeight(next);
                 ++next;
             }
-            if (next < count)
+            if (next < count && !m_lines.newPage(next))
                 need += lineHeight(next);
-        } else if (i == 0 || m_lines.kind(i - 1) != kind) {
+        } else if (i == 0 || m_lines.kind(i - 1) != kind || m_lines.newPage(i)) {
             const int block = blockLength(i);
             for (int k = 1; k < block; ++k)
                 need += lineHeight(i + k);
         }
         if (need > fullPage)
             need = height;
-        if (onPage > 0 && y + need > bottom) {
+        if (onPage > 0 && (m_lines.newPage(i) || y + need > bottom)) {
             m_pageStarts << int(i);
             y = headHeight(int(m_pageStarts.size()) - 1);
             onPage = 0;

@@ -156,7 +156,8 @@ private:
 
     QList<qreal> m_columnX;
     QList<qreal> m_columnWidth;
-    QList<bool> m_numberColumn; // keeps the width of its texts
+    QList<bool> m_numberColumn;  // keeps the width of its texts
+    QList<qreal> m_figuresWidth; // the widest figures of a text column, never squeezed
     bool m_hasCaptions = false;
     QStringList m_captions;
     int m_captionRows = 1;

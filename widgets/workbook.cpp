@@ -263,6 +263,9 @@ struct Worksheet::Data
     std::vector<int> widths;
     // Widths of their own, by column from 0; 0 where fitted.
     std::vector<double> fixed;
+    // Rows (from 0) before which a printed page begins, ending with 0 as
+    // the library takes them.
+    std::vector<lxw_row_t> breaks;
 
     void fit(lxw_col_t column, int width)
     {
@@ -274,21 +277,44 @@ struct Worksheet::Data
     void finish()
     {
         const std::size_t columns = std::max(widths.size(), fixed.size());
+        double sheetWidth = 0; // in characters
         for (lxw_col_t column = 0; column < columns; ++column) {
             const double own = column < fixed.size() ? fixed[column] : 0;
             const int widest = column < widths.size() ? widths[column] : 0;
-            if (own > 0)
+            if (own > 0) {
                 worksheet_set_column(sheet, column, column, own, nullptr);
-            else if (widest > 0)
-                worksheet_set_column(sheet, column, column, std::min(widest + 1, maxColumnWidth), nullptr);
+                sheetWidth += own;
+            } else if (widest > 0) {
+                const int width = std::min(widest + 1, maxColumnWidth);
+                worksheet_set_column(sheet, column, column, width, nullptr);
+                sheetWidth += width;
+            } else {
+                sheetWidth += LXW_DEF_COL_WIDTH;
+            }
         }
         worksheet_set_paper(sheet, paperA4);
         if (print.orientation == QPageLayout::Landscape)
             worksheet_set_landscape(sheet);
         else
             worksheet_set_portrait(sheet);
-        if (print.fitToPageWidth)
+        const bool broken = !breaks.empty();
+        if (broken) {
+            breaks.push_back(0);
+            worksheet_set_h_pagebreaks(sheet, breaks.data());
+        }
+        if (print.fitToPageWidth && !broken) {
             worksheet_fit_to_pages(sheet, 1, 0);
+        } else if (print.fitToPageWidth && columns > 0) {
+            // Fitting would override the page breaks: the scale that makes
+            // the columns one page wide instead.  A character is about 7
+            // pixels and a column 5 more; an A4 page less the default
+            // margins (0.7 inch a side) is 6.87 inches wide, 10.29 in
+            // landscape, at 96 pixels an inch.
+            const double page = (print.orientation == QPageLayout::Landscape ? 10.29 : 6.87) * 96;
+            const double pixels = sheetWidth * 7 + double(columns) * 5;
+            const int scale = std::clamp(int(std::floor(page / pixels * 100)), 10, 100);
+            worksheet_set_print_scale(sheet, uint16_t(scale));
+        }
         if (print.repeatFirstRow > 0 && print.repeatLastRow >= print.repeatFirstRow)
             worksheet_repeat_rows(sheet, lxw_row_t(print.repeatFirstRow - 1),
                                   lxw_row_t(print.repeatLastRow - 1));
@@ -366,6 +392,20 @@ void Worksheet::setColumnWidth(int column, double width)
     if (d->fixed.size() <= index)
         d->fixed.resize(index + 1, 0);
     d->fixed[index] = width;
+}
+
+bool Worksheet::addPageBreak(int row)
+{
+    if (row <= 1 || lxw_row_t(row - 1) >= lastRowNumber || d->breaks.size() >= std::size_t(maxPageBreaks) ||
+        (!d->breaks.empty() && lxw_row_t(row - 1) <= d->breaks.back()))
+        return false;
+    d->breaks.push_back(lxw_row_t(row - 1));
+    return true;
+}
+
+int Worksheet::pageBreakCount() const
+{
+    return int(d->breaks.size());
 }
 
 void Worksheet::setPrintSetup(const PrintSetup &setup)

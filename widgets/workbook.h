@@ -63,6 +63,13 @@ public:
     bool write(int row, int column, QStringView text, const CellOptions &options = {});
     // A width of the column's own, in the width of a digit; not fitted.
     void setColumnWidth(int column, double width);
+    // A printed page begins at the row (from 1); false past the breaks a
+    // sheet may hold (maxPageBreaks), which spreadsheet programs drop.  With
+    // breaks, a sheet printed one page wide is scaled to the page rather
+    // than fitted, since fitting would override them.
+    bool addPageBreak(int row);
+    int pageBreakCount() const;
+    static constexpr int maxPageBreaks = 1023;
     void setPrintSetup(const PrintSetup &setup);
     const PrintSetup &printSetup() const;
     int number() const;  // from 1, in the order added

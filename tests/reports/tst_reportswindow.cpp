@@ -1,6 +1,7 @@
 #include "core/datamodule.h"
 #include "fixture.h"
 #include "guitest.h"
+#include "recordingopener.h"
 #include "reports/reportswindow.h"
 #include "scriptedmessages.h"
 #include "testdatabase.h"
@@ -23,18 +24,8 @@ using namespace kordel::reports;
 
 namespace {
 
-class RecordingOpener : public FileOpener
-{
-public:
-    bool open(const QString &path) override
-    {
-        opened << path;
-        return true;
-    }
-    QStringList opened;
-};
-
-const QStringList reportButtons{u"Button1"_s, u"Button2"_s, u"Button3"_s, u"Button4"_s, u"Button6"_s};
+const QStringList reportButtons{u"Button1"_s, u"Button2"_s, u"Button3"_s,
+                                u"Button4"_s, u"Button6"_s, u"Button7"_s};
 
 const QDateTime saveTime(QDate(2025, 1, 15), QTime(10, 30));
 
@@ -87,6 +78,8 @@ private Q_SLOTS:
     void reportButtonsPresentTheirReports_data();
     void reportButtonsPresentTheirReports();
     void reportOpensInThePreview();
+    void statementsOfEveryWorker_data();
+    void statementsOfEveryWorker();
     void databaseErrorIsShownAndWindowStaysUsable();
     void excelSummary_data();
     void excelSummary();
@@ -100,7 +93,7 @@ private:
     test::TestDatabase m_db;
     test::ReportFixture m_fixture;
     test::ScriptedMessages m_messages;
-    RecordingOpener m_opener;
+    test::RecordingOpener m_opener;
     QTemporaryDir m_dir;
     QList<report::Report> m_presented;
 };
@@ -122,7 +115,7 @@ void TestReportsWindow::cleanupTestCase()
 void TestReportsWindow::init()
 {
     m_messages.clear();
-    m_opener.opened.clear();
+    m_opener.clear();
     m_presented.clear();
 }
 
@@ -146,8 +139,9 @@ void TestReportsWindow::opensWithLastMonth()
     QCOMPARE(test::child<QGroupBox>(window.get(), u"RadioGroup1"_s)->title(), u"Вид продукции"_s);
     QCOMPARE(test::child<QGroupBox>(window.get(), u"GroupBox1"_s)->title(), u"Период отбора"_s);
     QCOMPARE(window->kind(), ProductKind::All);
-    const QStringList captions{u"Детальный отчет по рабочим"_s, u"Отчет по продукции"_s,
-                               u"Детальный отчет по продукции"_s, u"Отчет по рабочим"_s, u"Excel (0 из 0)"_s};
+    const QStringList captions{
+        u"Детальный отчет по рабочим"_s, u"Отчет по продукции"_s, u"Детальный отчет по продукции"_s,
+        u"Отчет по рабочим"_s,           u"Excel (0 из 0)"_s,     u"Расчётные листки"_s};
     for (int i = 0; i < reportButtons.size(); ++i)
         QCOMPARE(test::button(window.get(), reportButtons[i])->text(), captions[i]);
     QCOMPARE(test::button(window.get(), u"Button5"_s)->text(), u"Выход"_s);
@@ -241,6 +235,47 @@ void TestReportsWindow::reportOpensInThePreview()
     window.prepare();
     const QString seen = test::modalAfter([&] { test::button(&window, u"Button3"_s)->click(); });
     QCOMPARE(seen, u"reportPreview"_s);
+}
+
+void TestReportsWindow::statementsOfEveryWorker_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QStringList>("workers");
+    QTest::newRow("all") << int(ProductKind::All)
+                         << QStringList{u"Иванов И.И. (№ %1)"_s, u"Иванов И.И. (№ %2)"_s, u"Петров П.П."_s,
+                                        u"Сидоров С.С."_s};
+    // Blanks: Петров's painting; Иванов and Сидоров by their household
+    // records; Иванов's namesake has neither.
+    QTest::newRow("blanks") << int(ProductKind::Blanks)
+                            << QStringList{u"Иванов И.И. (№ %1)"_s, u"Петров П.П."_s, u"Сидоров С.С."_s};
+}
+
+// "Расчётные листки": a statement for every worker with rows in the period,
+// in name order, namesakes apart, each beginning a page.
+void TestReportsWindow::statementsOfEveryWorker()
+{
+    QFETCH(int, kind);
+    QFETCH(QStringList, workers);
+    for (QString &name : workers)
+        name.replace(u"%1"_s, QString::number(m_fixture.ivanov))
+            .replace(u"%2"_s, QString::number(m_fixture.namesake));
+    auto window = makeWindow();
+    window->prepare();
+    window->setKind(ProductKind(kind));
+    test::button(window.get(), u"Button7"_s)->click();
+    QCOMPARE(m_presented.size(), 1);
+    QVERIFY(m_messages.shown.isEmpty());
+    const report::Report &r = m_presented.first();
+    QCOMPARE(r.name, u"Расчётные листки 01.12.2024–31.12.2024"_s);
+    QCOMPARE(r.orientation, QPageLayout::Landscape);
+    QStringList started;
+    for (qsizetype i = 0; i < r.lines.size(); ++i) {
+        if (r.lines.newPage(i)) {
+            QCOMPARE(r.lines.cell(i, 0), u"Расчётный листок за период с 01.12.2024 по 01.01.2025"_s);
+            started << r.lines.cell(i + 1, 0).toString();
+        }
+    }
+    QCOMPARE(started, workers);
 }
 
 void TestReportsWindow::databaseErrorIsShownAndWindowStaysUsable()

@@ -11,7 +11,9 @@ sheet's page setup as a spreadsheet program prints it: "orientation"
 ("portrait", "landscape" or null), "paperSize", "fitToPage" (the fit option
 is on), "fitToWidth" and "fitToHeight" (pages; 0 for as many as it takes),
 "titleRows" (the rows repeated on every page, "1:2", or null) and "footer"
-(the centre, left and right footer texts as stored, with their codes).
+(the centre, left and right footer texts as stored, with their codes),
+"scale" (per cent, or null) and "rowBreaks" (the rows after which a printed
+page ends by a manual break).
 """
 
 import json
@@ -44,6 +46,8 @@ def print_setup(sheet):
         "fitToWidth": 1 if setup.fitToWidth is None else int(setup.fitToWidth),
         "fitToHeight": 1 if setup.fitToHeight is None else int(setup.fitToHeight),
         "titleRows": title_rows or None,
+        "scale": as_int(setup.scale),
+        "rowBreaks": [brk.id for brk in sheet.row_breaks.brk],
         "footer": {
             "left": footer.left.text,
             "center": footer.center.text,

@@ -30,8 +30,10 @@ struct XlsxPrint
     bool fitToPage = false;
     int fitToWidth = 1; // pages; 0 for as many as it takes
     int fitToHeight = 1;
-    QString titleRows; // the rows repeated on every page, "1:2"
-    QString footer;    // the centre footer with its codes, "Стр. &P из &N"
+    QString titleRows;    // the rows repeated on every page, "1:2"
+    QString footer;       // the centre footer with its codes, "Стр. &P из &N"
+    int scale = 0;        // per cent; 0 when not set
+    QList<int> rowBreaks; // the rows after which a printed page ends
 };
 
 class XlsxBook
@@ -67,6 +69,9 @@ public:
         book.print.titleRows = print.value(QStringLiteral("titleRows")).toString();
         book.print.footer =
             print.value(QStringLiteral("footer")).toObject().value(QStringLiteral("center")).toString();
+        book.print.scale = print.value(QStringLiteral("scale")).toInt();
+        for (const QJsonValue &row : print.value(QStringLiteral("rowBreaks")).toArray())
+            book.print.rowBreaks << row.toInt();
         return book;
     }
 

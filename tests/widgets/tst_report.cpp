@@ -143,6 +143,29 @@ int pageOf(const QStringList &pages, const QString &text)
     return 0;
 }
 
+// Documents printed one after another, each beginning on a page of its own
+// (pay statements): document d has a bold title asking for a new page, a
+// header, `lengths[d]` detail lines and a footer block of two lines.
+report::Report documents(const QList<int> &lengths)
+{
+    report::Report r;
+    r.name = u"Документы"_s;
+    r.columns = {{u"Изделие"_s, 4, Qt::AlignLeft}, {u"Сумма"_s, 1.5, Qt::AlignRight}};
+    for (int d = 0; d < lengths.size(); ++d) {
+        const QString n = QString::number(d + 1);
+        report::Line title{report::LineKind::GroupHeader, {u"Документ "_s + n}, true};
+        title.newPage = true;
+        r.lines << title;
+        r.lines << report::Line{report::LineKind::GroupHeader, {u"Раздел "_s + n}, true};
+        for (int i = 0; i < lengths[d]; ++i)
+            r.lines << report::Line{report::LineKind::Detail,
+                                    {u"строка "_s + n + u'.' + QString::number(i + 1), u"1.00"_s}};
+        r.lines << report::Line{report::LineKind::GroupFooter, {u"Итого "_s + n, u"9.00"_s}, true};
+        r.lines << report::Line{report::LineKind::GroupFooter, {u"Подпись "_s + n}, true};
+    }
+    return r;
+}
+
 } // namespace
 
 class TestReport : public QObject
@@ -157,6 +180,9 @@ private Q_SLOTS:
     void pages_data();
     void pages();
     void groupsAreNotTornApart();
+    void documentsBeginOnPagesOfTheirOwn();
+    void workbookBreaksPagesBeforeDocuments();
+    void workbookGoesOnPastTheBreaksASheetHolds();
     void previewShowsThePagesOfThePdf();
     void previewSavesPdfAndWorkbook();
     void unwritablePdfFails();
@@ -164,6 +190,7 @@ private Q_SLOTS:
     void namesArePrintedWhole();
     void textsTooLongForAnyWidthWrap();
     void columnsTakeTheWidthOfTheirTexts();
+    void figuresInATextColumnDoNotWrap();
     void previewReachesTheLastOfTwentyThousandPages();
     void previewFitsTheScreenAndKeys_data();
     void previewFitsTheScreenAndKeys();
@@ -369,6 +396,88 @@ void TestReport::groupsAreNotTornApart()
         for (int f = 2; f <= 5; ++f)
             QCOMPARE(pageOf(pages, u"Подвал "_s + n + u'.' + QString::number(f)), footer);
     }
+}
+
+// A line that asks for a new page begins one unless it is already first on
+// its page; a document longer than a page goes on over as many as it needs,
+// and the next one still begins afresh.
+void TestReport::documentsBeginOnPagesOfTheirOwn()
+{
+    const QList<int> lengths{3, 0, 140, 1, 60};
+    const report::Report r = documents(lengths);
+    const QString path = pdfPath(u"documents"_s);
+    QVERIFY(report::writePdf(r, path));
+    const QStringList pages = test::pdfPages(path);
+    QVERIFY(pages.size() > lengths.size());
+
+    int page = 0;
+    for (int d = 0; d < lengths.size(); ++d) {
+        const QString n = QString::number(d + 1);
+        const QStringList first = test::squeezedLines(pages.value(page));
+        QVERIFY2(first.size() > 1, qPrintable(pages.value(page)));
+        // The captions, then the document's title.
+        QCOMPARE(first[0], u"Изделие Сумма"_s);
+        QCOMPARE(first[1], u"Документ "_s + n);
+        // Its lines on its own pages, up to its signature.
+        while (!test::squeezedLines(pages.value(page)).contains(u"Подпись "_s + n)) {
+            QVERIFY2(page + 1 < pages.size(), qPrintable(u"no signature of "_s + n));
+            ++page;
+        }
+        for (int other = 0; other < lengths.size(); ++other) {
+            if (other != d)
+                QVERIFY(!pages[page].contains(u"Документ "_s + QString::number(other + 1) + u'\n'));
+        }
+        ++page;
+    }
+    QCOMPARE(page, pages.size());
+}
+
+// Each document's first row begins a printed page of the sheet, and the
+// sheet is scaled one page wide rather than fitted (fitting drops breaks).
+void TestReport::workbookBreaksPagesBeforeDocuments()
+{
+    report::Report r = documents({3, 0, 2});
+    // Wider than a portrait page at full size.
+    r.lines << report::Line{report::LineKind::Detail, {QString(150, u'ш'), u"1.00"_s}};
+    ExcelWriter writer;
+    writer.setOutputFolder(m_dir.filePath(u"breaks"_s));
+    QVERIFY(report::exportXlsx(r, writer));
+    const test::XlsxBook book = readBook(m_opener.opened.value(0));
+    QVERIFY2(book.error.isEmpty(), qPrintable(book.error));
+    // The captions, then document 1 from row 2 (title, section, 3 lines, 2
+    // footers), document 2 from row 9, document 3 from row 13.
+    QCOMPARE(book.text(2, 1), u"Документ 1"_s);
+    QCOMPARE(book.text(9, 1), u"Документ 2"_s);
+    QCOMPARE(book.text(13, 1), u"Документ 3"_s);
+    QCOMPARE(book.print.rowBreaks, (QList<int>{8, 12}));
+    QVERIFY(!book.print.fitToPage);
+    QVERIFY2(book.print.scale >= 10 && book.print.scale < 100, qPrintable(QString::number(book.print.scale)));
+    QCOMPARE(book.print.titleRows, u"1:1"_s);
+
+    // A report without such lines keeps its fitting and has no breaks.
+    ExcelWriter plainWriter;
+    plainWriter.setOutputFolder(m_dir.filePath(u"nobreaks"_s));
+    QVERIFY(report::exportXlsx(sampleReport(3, 4), plainWriter));
+    const test::XlsxBook plain = readBook(m_opener.opened.value(1));
+    QVERIFY(plain.print.fitToPage);
+    QVERIFY(plain.print.rowBreaks.isEmpty());
+}
+
+// Spreadsheet programs keep 1023 page breaks a sheet: the documents past
+// them go on in a second sheet with the same head.
+void TestReport::workbookGoesOnPastTheBreaksASheetHolds()
+{
+    const int count = Worksheet::maxPageBreaks + 5;
+    const report::Report r = documents(QList<int>(count, 0));
+    Workbook book;
+    QVERIFY(report::writeSheet(book, r));
+    const QList<Worksheet *> sheets = book.sheets();
+    QCOMPARE(sheets.size(), 2);
+    QCOMPARE(sheets[0]->pageBreakCount(), Worksheet::maxPageBreaks);
+    // The first sheet holds one document more than it has breaks.
+    QCOMPARE(sheets[1]->pageBreakCount(), count - Worksheet::maxPageBreaks - 2);
+    // The head again, then the rest: four rows a document.
+    QCOMPARE(sheets[1]->lastRow(), 1 + (count - Worksheet::maxPageBreaks - 1) * 4);
 }
 
 void TestReport::previewShowsThePagesOfThePdf()
@@ -636,6 +745,39 @@ void TestReport::columnsTakeTheWidthOfTheirTexts()
 
 // A report of twenty thousand pages: no widget as tall as its pages, the
 // last page reached by its number and shown in the view with its own texts.
+// A text column squeezed by long names keeps the width of its figures (a
+// date), which would be useless cut in two; the names share the rest.
+void TestReport::figuresInATextColumnDoNotWrap()
+{
+    QImage device(1, 1, QImage::Format_RGB32);
+    device.setDotsPerMeterX(qRound(1200 / 0.0254));
+    device.setDotsPerMeterY(qRound(1200 / 0.0254));
+    const QRectF paper(0, 0, 8700, 13000);
+    const QFontMetricsF body(report::detail::reportFont(report::detail::bodyPoints, false), &device);
+    const qreal padding = 2 * 1200 / 25.4;
+
+    report::Report r;
+    // The dates' column weighs least: without its figures it would get a
+    // tenth of a squeezed page.
+    r.columns = {{{}, 0.3, Qt::AlignLeft}, {{}, 3, Qt::AlignLeft}, {{}, 3, Qt::AlignLeft}};
+    r.lines << report::Line{report::LineKind::Detail,
+                            {u"03.03.2025"_s, QString(300, u'ш'), QString(300, u'щ')}};
+    // A caption of the section spills over its empty neighbours and asks
+    // nothing of the dates' column.
+    r.lines << report::Line{report::LineKind::GroupFooter, {u"Итого по разделу работ:"_s, {}, u"x"_s}, true};
+    const report::PageLayout layout(r, device, paper);
+    const QList<qreal> widths = layout.columnWidths();
+    QVERIFY(widths[0] >= body.horizontalAdvance(u"03.03.2025"_s) + padding - 0.5);
+    QVERIFY(widths[0] < body.horizontalAdvance(u"03.03.2025"_s) + padding + 1);
+    QCOMPARE(qRound(widths[0] + widths[1] + widths[2]), qRound(paper.width()));
+    QCOMPARE(qRound(widths[1]), qRound(widths[2]));
+    // The names wrap, the date does not.
+    QVERIFY(layout.rowsOf(0) > 1);
+    const QString path = pdfPath(u"figures"_s);
+    QVERIFY(report::writePdf(r, path));
+    QVERIFY(test::pdfPages(path).value(0).contains(u"03.03.2025"_s));
+}
+
 void TestReport::previewReachesTheLastOfTwentyThousandPages()
 {
     report::Report r;
