@@ -42,6 +42,16 @@ void ImportCommand::run()
 {
     if (m_dialog)
         return; // already running
+    // While a month is closed the import is refused before anything is
+    // asked; so is a target it could not reach.
+    try {
+        LegacyImport target(m_source, m_target);
+        if (!messages::passes(m_parent, target.checkMonthsOpen()))
+            return;
+    } catch (const DbError &error) {
+        messages::error(m_parent, error.message());
+        return;
+    }
     if (!MessageService::current().ask(m_parent,
                                        u"Импорт заменит строки таблиц табеля (H_TABEL, IZDEL, NOMENKL, OPER, "
                                        "VID_OPER, WORKERS, smena) строками из источника данных Tabel. "
