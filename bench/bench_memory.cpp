@@ -73,9 +73,8 @@ int main(int argc, char **argv)
 
     try {
         if (what == u"journal"_s) {
-            for (int shift = 1; shift <= 4; ++shift)
-                data.journal(shift).setParam(u"ok"_s, u"x"_s);
             MainWindow journal(data);
+            journal.journals().setHiddenMark(u"x"_s);
             journal.setClock([first] { return first.addDays(11); });
             journal.activateJournal();
             window(u"Form1"_s, journal);

@@ -200,11 +200,9 @@ void DistributionWindow::pickPaidWorker()
     if (candidate == 0)
         return;
     guarded(this, [&] {
-        if (!m_store.take(candidate)) {
-            // The worker picked before stays unless his list went too.
-            passes(this, Check::refused(DistributionStore::listTakenMessage()));
+        // Refused: the worker picked before stays unless his list went too.
+        if (!passes(this, m_store.take(candidate)))
             return;
-        }
         if (pick)
             m_worker->setText(pick->name.trimmed());
         if (!passes(this, m_store.reopen()))

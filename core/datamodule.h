@@ -10,9 +10,8 @@
 namespace kordel {
 
 // Owns the one connection "ADO_DB" and the datasets and commands several
-// windows share, found by name: Control, Smena1..Smena4,
-// H_Tabel_1..H_Tabel_3; DelSmena, H_Tabel_ins, SQL_exec.  None is open at
-// creation.
+// windows share, found by name: Control, H_Tabel_1..H_Tabel_3.  None is
+// open at creation.
 class DataModule : public QObject
 {
     Q_OBJECT
@@ -33,33 +32,21 @@ public:
     Command *command(const QString &name) const;
 
     Dataset &control() const { return *dataset(QStringLiteral("Control")); }
-    Dataset &journal(int shift) const;    // Smena1..Smena4
     Dataset &hoursSheet(int shift) const; // H_Tabel_1..H_Tabel_3
-    Command &delSmena() const { return *command(QStringLiteral("DelSmena")); }
-    Command &hoursCommand() const { return *command(QStringLiteral("H_Tabel_ins")); }
-    Command &sqlExec() const { return *command(QStringLiteral("SQL_exec")); }
 
     // Duplicate test: runs a counting statement (result column "cnt") on
     // Control; above 0 the row is refused with `refusal`, which the window
     // shows.  Errors of the statement itself are thrown.
     Check countCheck(const QString &statement, const Params &params, const QString &refusal);
 
-    // The decimal separator of SQL text, read from accounts_dep.ver.
-    const QString &decimalSeparator() const { return m_separator; }
-    void setDecimalSeparator(const QString &separator) { m_separator = separator; }
-    // Puts the separator in place of the first "," (or else the first ".").
-    QString separatorFix(const QString &text);
-
     // Records this build in accounts_dep.ver when it is newer than the stored
-    // one, and takes the decimal separator from there.  Throws DbError.
+    // one.  Throws DbError.
     void recordBuildStamp(const BuildStamp &build);
 
 private:
     void addDataset(const QString &name, const QString &sql = {});
-    void addCommand(const QString &name, const QString &text = {});
 
     QString m_connectionName;
-    QString m_separator;
 };
 
 } // namespace kordel

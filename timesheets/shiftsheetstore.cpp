@@ -55,9 +55,9 @@ int ShiftSheetStore::rebuild(const MonthPeriod &period, const Progress &progress
     Transaction transaction(connection);
     step(1);
     holdMonth(connection, period.month, period.year);
-    m_data.delSmena().run(statements.at(0), params);
+    Command(connection, u"DelSmena"_s).run(statements.at(0), params);
     step(2);
-    const int written = m_data.hoursCommand().run(statements.at(1), params);
+    const int written = Command(connection, u"H_Tabel_ins"_s).run(statements.at(1), params);
     step(3);
     transaction.commit();
     return written;

@@ -136,7 +136,7 @@ private Q_SLOTS:
         m_db.addJournalRow(worker, operation, QDate(2025, 3, 5), 1, 8);
         const int rowsBefore = m_db.count(u"accounts_dep.smena"_s);
 
-        Command &command = m_db.data().sqlExec();
+        Command command(m_db.data().connectionName(), u"SQL_exec"_s);
         command.run(u"update accounts_dep.person set fio=:fio where id=:id"_s,
                     {{u"fio"_s, name}, {u"id"_s, worker}});
         QCOMPARE(m_db.scalar(u"select fio from accounts_dep.person where id=:id"_s, {{u"id"_s, worker}})

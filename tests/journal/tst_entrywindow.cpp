@@ -63,7 +63,7 @@ private Q_SLOTS:
                      .toBool(),
                  true);
         QCOMPARE(dayCell(worker, 3, kToday), 8);
-        Dataset &journal = m_db.data().journal(3);
+        Dataset &journal = m_main->journals().shift(3);
         QVERIFY(journal.locate(u"id"_s, id));
     }
 

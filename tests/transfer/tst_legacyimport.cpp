@@ -9,6 +9,7 @@
 #include "db/command.h"
 #include "db/dataset.h"
 #include "db/dberror.h"
+#include "journal/journalstore.h"
 #include "scriptedmessages.h"
 #include "testdatabase.h"
 #include "transfer/importcommand.h"
@@ -247,7 +248,8 @@ private Q_SLOTS:
         m_db.exec(u"insert into accounts_dep.smena(w_id, i_id, o_id, cena, kol_vo, brak, data, smena, color, "
                   "time, vvod, ok) values (:w, 7781, 7781, 560, 1, 0, :d, 1, 7781, 8, :d, 'no')"_s,
                   {{u"w"_s, m_db.addWorker(u"Подсобный П.П."_s)}, {u"d"_s, day}});
-        Dataset &journal = m_db.data().journal(1);
+        JournalStore journals(m_db.data());
+        Dataset &journal = journals.shift(1);
         journal.setParam(u"ok"_s, u"ta"_s);
         journal.setParam(u"data"_s, day);
         journal.open();
