@@ -88,7 +88,7 @@ int main(int argc, char **argv)
             window(u"Form27 mode "_s + what.mid(7), piecework);
         } else if (what.startsWith(u"form31-"_s)) {
             GroupSheetWindow groups(data);
-            groups.prepare(what.mid(7).toInt(), first);
+            groups.prepare(GroupSheetKind(what.mid(7).toInt()), first);
             window(u"Form31 mode "_s + what.mid(7), groups);
         } else if (what == u"form30"_s) {
             PayrollWindow payroll(data);

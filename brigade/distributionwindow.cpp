@@ -342,10 +342,6 @@ void DistributionWindow::save()
         recompute();
         return;
     }
-    if (m_kind == Distribution::Hanging) {
-        for (int shift = 1; shift <= 3; ++shift)
-            m_data.hoursSheet(shift).close();
-    }
     accept();
 }
 

@@ -8,37 +8,12 @@
 using namespace Qt::StringLiterals;
 
 namespace kordel {
-namespace {
-
-// The month's hours rows of one shift with the worker's earnings of the month.
-QString hoursSheetSql(int shift)
-{
-    QStringList cells;
-    for (int day = 1; day <= 31; ++day)
-        cells << u"coalesce(d%1,0)"_s.arg(day);
-    const QString hours = u'(' + cells.join(u'+') + u')';
-    return u"select person.s_caption fio, "_s + hours + u" as summ, case when "_s + hours +
-           u"=0 then 0 else (sum(s.cena*(kol_vo-brak))/"_s + hours +
-           u") end ::numeric(10,2) as average_price, sum(s.cena*(kol_vo-brak))::numeric(10,2) as cena_all,\n"
-           "h_tabel.*\n"
-           "from accounts_dep.h_tabel, cmn_contractor.person, accounts_dep.smena s where\n"
-           "h_tabel.w_id=person.s_code::integer and h_tabel.smena="_s +
-           QString::number(shift) +
-           u" and month=:mnth and s.w_id = h_tabel.w_id and\n"
-           "h_tabel.year=:yea and s.data >=:date1 and s.data <=:date2\n"
-           "group by person.s_caption,h_tabel.w_id,h_tabel.month,h_tabel.year,h_tabel.smena,h_tabel.id\n"
-           "order by fio"_s;
-}
-
-} // namespace
 
 DataModule::DataModule(QObject *parent, const QString &connectionName)
     : QObject(parent), m_connectionName(connectionName)
 {
     setObjectName(u"DataModule6"_s);
-    addDataset(u"Control"_s);
-    for (int shift = 1; shift <= 3; ++shift)
-        addDataset(u"H_Tabel_"_s + QString::number(shift), hoursSheetSql(shift));
+    m_control = new Dataset(m_connectionName, u"Control"_s, QString(), this);
 }
 
 DataModule::~DataModule()
@@ -50,11 +25,6 @@ DataModule::~DataModule()
         QSqlDatabase::database(m_connectionName, false).close();
         QSqlDatabase::removeDatabase(m_connectionName);
     }
-}
-
-void DataModule::addDataset(const QString &name, const QString &sql)
-{
-    new Dataset(m_connectionName, name, sql, this);
 }
 
 void DataModule::connectTo(const QString &connectionString)
@@ -93,22 +63,6 @@ bool DataModule::reconnect()
         throw DbError::fromSql(db.lastError(), u"connect"_s);
     sql::exec(m_connectionName, u"set jit = off"_s);
     return true;
-}
-
-Dataset *DataModule::dataset(const QString &name) const
-{
-    return findChild<Dataset *>(name, Qt::FindDirectChildrenOnly);
-}
-
-Command *DataModule::command(const QString &name) const
-{
-    return findChild<Command *>(name, Qt::FindDirectChildrenOnly);
-}
-
-Dataset &DataModule::hoursSheet(int shift) const
-{
-    Q_ASSERT(shift >= 1 && shift <= 3);
-    return *dataset(u"H_Tabel_"_s + QString::number(shift));
 }
 
 Check DataModule::countCheck(const QString &statement, const Params &params, const QString &refusal)

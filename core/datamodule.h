@@ -9,9 +9,9 @@
 
 namespace kordel {
 
-// Owns the one connection "ADO_DB" and the datasets and commands several
-// windows share, found by name: Control, H_Tabel_1..H_Tabel_3.  None is
-// open at creation.
+// Owns the one connection "ADO_DB", the count check with its dataset
+// Control, and the build stamp.  Every other dataset and command belongs to
+// the store that runs it.
 class DataModule : public QObject
 {
     Q_OBJECT
@@ -28,11 +28,8 @@ public:
     bool reconnect();
     const QString &connectionName() const { return m_connectionName; }
 
-    Dataset *dataset(const QString &name) const;
-    Command *command(const QString &name) const;
-
-    Dataset &control() const { return *dataset(QStringLiteral("Control")); }
-    Dataset &hoursSheet(int shift) const; // H_Tabel_1..H_Tabel_3
+    // The count check's dataset; closed between checks.
+    Dataset &control() const { return *m_control; }
 
     // Duplicate test: runs a counting statement (result column "cnt") on
     // Control; above 0 the row is refused with `refusal`, which the window
@@ -44,9 +41,8 @@ public:
     void recordBuildStamp(const BuildStamp &build);
 
 private:
-    void addDataset(const QString &name, const QString &sql = {});
-
     QString m_connectionName;
+    Dataset *m_control = nullptr;
 };
 
 } // namespace kordel

@@ -433,8 +433,6 @@ void EntryWindow::save()
         // The entry is written with its hours: from here on only its
         // auxiliary workers can be added.
         setEntryEnabled(false);
-        for (int shift = 1; shift <= 3; ++shift)
-            m_data.hoursSheet(shift).close();
         m_aux.openList(m_rowId);
         m_auxBox->setEnabled(true);
         m_auxGrid->setEnabled(true);

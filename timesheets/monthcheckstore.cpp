@@ -246,9 +246,8 @@ MonthState MonthCheckStore::state(const MonthPeriod &period) const
 Check MonthCheckStore::rebuild(const MonthPeriod &period)
 {
     Transaction transaction(m_data.connectionName());
-    const PieceworkStore::RebuildOutcome household = PieceworkStore(m_data).rebuild(period);
-    if (!household.done)
-        return Check::refused(household.refusal);
+    if (const Check household = PieceworkStore(m_data).rebuild(period); household.isRefused())
+        return household;
     ShiftSheetStore(m_data).rebuild(period);
     transaction.commit();
     return Check::passed();

@@ -30,8 +30,7 @@ private Q_SLOTS:
     {
         DataModule &dm = m_db.data();
         QCOMPARE(dm.objectName(), u"DataModule6"_s);
-        for (const QString &name : {u"Control"_s, u"H_Tabel_1"_s, u"H_Tabel_3"_s})
-            QVERIFY2(dm.findChild<Dataset *>(name), qPrintable(name));
+        QCOMPARE(dm.control().objectName(), u"Control"_s);
     }
 
     void countCheck_data()
