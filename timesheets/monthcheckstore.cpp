@@ -243,12 +243,17 @@ MonthState MonthCheckStore::state(const MonthPeriod &period) const
     return state;
 }
 
-Check MonthCheckStore::rebuild(const MonthPeriod &period)
+Check MonthCheckStore::rebuild(const MonthPeriod &period, const ShiftSheetStore::Progress &progress)
 {
     Transaction transaction(m_data.connectionName());
+    if (progress)
+        progress(1);
     if (const Check household = PieceworkStore(m_data).rebuild(period); household.isRefused())
         return household;
-    ShiftSheetStore(m_data).rebuild(period);
+    ShiftSheetStore(m_data).rebuild(period, [&progress](int step) {
+        if (progress)
+            progress(1 + step);
+    });
     transaction.commit();
     return Check::passed();
 }

@@ -3,6 +3,7 @@
 #include "core/outcome.h"
 #include "db/dataset.h"
 #include "timesheets/period.h"
+#include "timesheets/shiftsheetstore.h"
 
 #include <QDateTime>
 #include <QString>
@@ -60,8 +61,10 @@ public:
 
     // Both rebuilds of the month in one transaction: the household rows,
     // then the shift rows.  Refused, with nothing changed, as the piecework
-    // rebuild refuses; throws DbError, also for a closed month.
-    Check rebuild(const MonthPeriod &period);
+    // rebuild refuses; throws DbError, also for a closed month.  `progress`
+    // is called before each step, 1..rebuildSteps.
+    static constexpr int rebuildSteps = 1 + ShiftSheetStore::rebuildSteps;
+    Check rebuild(const MonthPeriod &period, const ShiftSheetStore::Progress &progress = {});
 
     // Closes the month, recording the role and the workstation, with every
     // worker's month totals as they stand.  `acceptedDifferences` is how

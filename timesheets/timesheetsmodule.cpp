@@ -3,6 +3,7 @@
 #include "core/journalcontext.h"
 #include "core/session.h"
 #include "timesheets/groupsheetwindow.h"
+#include "timesheets/monthclosewindow.h"
 #include "timesheets/pieceworkwindow.h"
 #include "timesheets/shiftsheetwindow.h"
 
@@ -23,6 +24,9 @@ void TimesheetsModule::initialize(ModuleContext &context)
     m_piecework = std::make_unique<PieceworkWindow>(context.data(), parent);
     m_groups = std::make_unique<GroupSheetWindow>(context.data(), parent);
     m_payroll = std::make_unique<PayrollWindow>(context.data(), parent);
+    m_monthClose = std::make_unique<MonthCloseWindow>(context.data(), parent);
+    Session &session = context.session();
+    m_monthClose->setRoleSource([&session] { return session.role(); });
 
     namespace n = names::timesheets;
     const auto sheets = JournalMenu::Sheets;
@@ -55,6 +59,10 @@ void TimesheetsModule::initialize(ModuleContext &context)
     context.addMenuItem(sheets, n::Payroll, u"Общий табель ЗП"_s, [this] {
         m_payroll->prepare(QDate::currentDate());
         m_payroll->runModal();
+    });
+    context.addMenuItem(sheets, n::MonthClose, u"Проверка и закрытие месяца"_s, [this] {
+        m_monthClose->prepare(QDate::currentDate());
+        m_monthClose->runModal();
     });
 }
 
