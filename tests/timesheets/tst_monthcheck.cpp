@@ -3,10 +3,14 @@
 // close as the piecework timesheet shows them, a close racing the saves of
 // several workstations, and reopening.
 
+#include "books/productsstore.h"
 #include "core/connectionstring.h"
 #include "core/datamodule.h"
+#include "core/journalrules.h"
 #include "db/dberror.h"
+#include "household/householdstore.h"
 #include "journal/entrystore.h"
+#include "journal/hoursupkeep.h"
 #include "testdatabase.h"
 #include "timesheets/monthcheckstore.h"
 #include "timesheets/pieceworkstore.h"
@@ -303,6 +307,104 @@ private Q_SLOTS:
                 m_db.scalar(u"select sum(cnt) from accounts_dep.fatigue"_s).toInt());
     }
 
+    // Every write of the client dated in a closed month is refused by the
+    // database with the one message, and changes nothing; the same writes
+    // in the open month after it pass.
+    void clientWritesOfAClosedMonth_data()
+    {
+        QTest::addColumn<QString>("write");
+        QTest::addColumn<bool>("refused");
+        for (const char *write :
+             {"journal entry saved", "journal entry changed", "journal entry moved out",
+              "journal entry moved in", "journal entry deleted", "journal entry re-timed",
+              "journal entry accepted", "household record saved", "household record changed",
+              "household record deleted", "average piecework", "hours upkeep", "shift rebuild",
+              "household rebuild", "both rebuilds", "product deleted with its journal rows"})
+            QTest::newRow(write) << QString::fromLatin1(write) << true;
+        QTest::newRow("journal entry of the open month") << u"open month"_s << false;
+    }
+    void clientWritesOfAClosedMonth()
+    {
+        QFETCH(QString, write);
+        QFETCH(bool, refused);
+        makeCleanMonth();
+        const int doomed = m_db.addProduct(u"КР-9"_s, m_group);
+        const int doomedOperation = m_db.addOperation(m_db.addKind(u"Резка"_s), doomed);
+        m_db.addJournalRow(m_ivanov, doomedOperation, QDate(2025, 3, 20), 1, 0);
+        MonthCheckStore store(m_db.data());
+        QVERIFY(store.rebuild(march).isPassed());
+        QVERIFY(store.close(march, 0, u"Администратор"_s, u"ПК-1"_s).isPassed());
+        const int april = m_db.addJournalRow(m_sidorov, m_operation, QDate(2025, 4, 2), 1, 4);
+        const int row =
+            m_db.scalar(u"select min(id) from accounts_dep.smena where w_id=:w"_s, {{u"w"_s, m_ivanov}})
+                .toInt();
+        const int record =
+            m_db.scalar(u"select min(id) from accounts_dep.fatigue where id_p=:w"_s, {{u"w"_s, m_ivanov}})
+                .toInt();
+        const QString before = month();
+
+        DataModule &data = m_db.data();
+        JournalEntry entry;
+        entry.worker = m_ivanov;
+        entry.product = m_product;
+        entry.operation = m_operation;
+        entry.price = Decimal::fromInt(10);
+        entry.quantity = 2;
+        entry.date = QDate(2025, 3, 12);
+        entry.shift = 1;
+        entry.hours = 3;
+        HouseholdRecord household;
+        household.worker = m_petrov;
+        household.kind = 7777;
+        household.group = m_group;
+        household.date = QDate(2025, 3, 12);
+        household.hours = 2;
+        household.price = Decimal::fromInt(10);
+        const QHash<QString, std::function<void()>> writes{
+            {u"journal entry saved"_s, [&] { EntryStore(data).insert(entry); }},
+            {u"journal entry changed"_s, [&] { EntryStore(data).change(row, entry); }},
+            {u"journal entry moved out"_s,
+             [&] {
+                 entry.date = QDate(2025, 4, 3);
+                 EntryStore(data).change(row, entry);
+             }},
+            {u"journal entry moved in"_s, [&] { EntryStore(data).change(april, entry); }},
+            {u"journal entry deleted"_s, [&] { EntryStore(data).remove(row); }},
+            {u"journal entry re-timed"_s, [&] { EntryStore(data).changeHours(row, 2); }},
+            {u"journal entry accepted"_s, [&] { journal::Acceptance(data).toggle(row, u"no"_s); }},
+            {u"household record saved"_s, [&] { HouseholdStore(data).insert(household); }},
+            {u"household record changed"_s, [&] { HouseholdStore(data).change(record, household); }},
+            {u"household record deleted"_s, [&] { HouseholdStore(data).remove(record); }},
+            {u"average piecework"_s, [&] { HouseholdStore(data).computeAveragePiecework(3, 2025); }},
+            {u"hours upkeep"_s,
+             [&] {
+                 HoursUpkeep(data).shiftHours(m_petrov, 1, QDate(2025, 3, 1), HoursUpkeep::Mode::Upsert);
+             }},
+            {u"shift rebuild"_s, [&] { ShiftSheetStore(data).rebuild(march); }},
+            {u"household rebuild"_s, [&] { PieceworkStore(data).rebuild(march); }},
+            {u"both rebuilds"_s, [&] { store.rebuild(march); }},
+            {u"product deleted with its journal rows"_s,
+             [&] {
+                 ProductsStore(data).remove(doomed, {true, true, true});
+             }},
+            {u"open month"_s,
+             [&] {
+                 entry.date = QDate(2025, 4, 12);
+                 QVERIFY(EntryStore(data).insert(entry).isPassed());
+             }},
+        };
+        QVERIFY(writes.contains(write));
+        QString refusal;
+        try {
+            writes.value(write)();
+        } catch (const DbError &error) {
+            refusal = error.closedMonthRefusal();
+            QVERIFY2(!refusal.isEmpty(), qPrintable(error.message()));
+        }
+        QCOMPARE(refusal, refused ? kClosed : QString());
+        QCOMPARE(month(), before);
+    }
+
 private:
     // A month with a difference of every kind, the names of its odd rows in
     // m_rows.
@@ -408,6 +510,21 @@ private:
                 "from accounts_dep.month_close_total t join accounts_dep.month_close c on c.id = t.close_id "
                 "where c.reopened_at is null and t.w_id = :w"_s,
                 {{u"w"_s, worker}})
+            .toString();
+    }
+
+    // Every row of March in the journal, the household records and the
+    // hours timesheet.
+    QString month() const
+    {
+        return m_db
+            .scalar(
+                u"select md5((select coalesce(string_agg(s::text, '|' order by s.id), '') from "
+                "accounts_dep.smena s where s.data < '2025-04-01') || (select coalesce(string_agg(f::text, "
+                "'|' "
+                "order by f.id), '') from accounts_dep.fatigue f where f.d_date < '2025-04-01') || "
+                "(select coalesce(string_agg(h::text, '|' order by h.id), '') from accounts_dep.h_tabel h "
+                "where h.month = 3))"_s)
             .toString();
     }
 

@@ -11,6 +11,8 @@
 #include "scriptedmessages.h"
 #include "testdatabase.h"
 #include "timesheets/monthclosewindow.h"
+#include "timesheets/pieceworkwindow.h"
+#include "timesheets/shiftsheetwindow.h"
 #include "timesheets/timesheetsmodule.h"
 
 #include <QComboBox>
@@ -178,6 +180,42 @@ private Q_SLOTS:
                              {{u"w"_s, m_worker}})
                      .toInt(),
                  6);
+    }
+
+    // The rebuilds of the timesheet windows in a closed month: one click,
+    // the one message, the month's rows as they were and still shown.
+    void sheetRebuildsOfAClosedMonth_data()
+    {
+        QTest::addColumn<QString>("form");
+        QTest::newRow("timesheet by shifts") << u"Form19"_s;
+        QTest::newRow("piecework timesheet") << u"Form27"_s;
+    }
+    void sheetRebuildsOfAClosedMonth()
+    {
+        QFETCH(QString, form);
+        m_db.addJournalRow(m_worker, m_operation, QDate(2025, 3, 5), 2, 6);
+        m_db.exec(
+            u"insert into accounts_dep.h_tabel(w_id, smena, month, year, d5) values (:w, 2, 3, 2025, 9)"_s,
+            {{u"w"_s, m_worker}});
+        m_db.exec(u"insert into accounts_dep.month_close(year, month, closed_role, closed_host) "
+                  "values (2025, 3, 'Администратор', 'ПК-7')"_s);
+        std::unique_ptr<QDialog> window;
+        QString rebuild;
+        if (form == u"Form19"_s) {
+            auto *shifts = new ShiftSheetWindow(m_db.data());
+            window.reset(shifts);
+            shifts->choose(2, 2025);
+            rebuild = u"Button1"_s;
+        } else {
+            auto *piecework = new PieceworkWindow(m_db.data());
+            window.reset(piecework);
+            piecework->prepare(PieceworkMode::Piecework, QDate(2025, 3, 10));
+            rebuild = u"Button3"_s;
+        }
+        test::button(window.get(), rebuild)->click();
+        QCOMPARE(m_messages.texts(), QStringList{kClosed});
+        QCOMPARE(m_db.count(u"accounts_dep.h_tabel where month=3 and year=2025 and d5=9"_s), 1);
+        QVERIFY(window->isEnabled());
     }
 
 private:
