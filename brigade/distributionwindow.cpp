@@ -255,8 +255,9 @@ Added DistributionWindow::addReference(QWidget *pickWindow, const ReferenceRow &
             held = m_store.add(row);
             inserted = held.isPassed();
         } catch (const DbError &error) {
-            // A lost server is told as such by guarded().
-            if (error.isConnectionLost())
+            // A lost server is told as such by guarded(), and so is a
+            // closed month, which the database refused.
+            if (error.isConnectionLost() || !error.closedMonthRefusal().isEmpty())
                 throw;
             messages::error(pickWindow, u"Невозможно сохранить данные в БД!"_s);
         }

@@ -25,4 +25,10 @@ void holdMonth(const QString &connectionName, int month, int year)
               {{u"k"_s, monthLockKey(month, year)}});
 }
 
+void refuseClosedMonth(const QString &connectionName, int month, int year)
+{
+    sql::exec(connectionName, u"select accounts_dep.month_guard(:y::integer, :m::integer)"_s,
+              {{u"y"_s, year}, {u"m"_s, month}});
+}
+
 } // namespace kordel

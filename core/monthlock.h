@@ -14,5 +14,10 @@ void shareMonth(const QString &connectionName, int month, int year);
 // The key both take, for statements that lock the month themselves.
 qint64 monthLockKey(int month, int year);
 void holdMonth(const QString &connectionName, int month, int year);
+// Refuses a month the administrator closed, as the database refuses every
+// write dated in it (DbError::closedMonthRefusal()): for the work on a whole
+// month, which may find no row to be refused on.  Shares the month's lock,
+// when it is not held already.
+void refuseClosedMonth(const QString &connectionName, int month, int year);
 
 } // namespace kordel

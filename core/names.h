@@ -49,4 +49,16 @@ inline constexpr Name Statements{"Button7"};      // "Расчётные лис�
 inline constexpr Name Kind{"RadioGroup1"};        // "Вид продукции"
 } // namespace reports
 
+// Checking and closing a paid month (Form40).
+namespace monthClose {
+inline constexpr Name Window{"Form40"};
+inline constexpr Name Check{"Button1"};   // "Проверить"
+inline constexpr Name Rebuild{"Button2"}; // "Перестроить"
+inline constexpr Name Close{"Button3"};   // "Закрыть месяц"
+inline constexpr Name Reopen{"Button4"};  // "Открыть месяц"
+inline constexpr Name Exit{"Button5"};    // "Выход"
+inline constexpr Name Grid{"DBGrid1"};
+inline constexpr Name State{"Label1"};
+} // namespace monthClose
+
 } // namespace kordel::names

@@ -51,6 +51,26 @@ QList<names::Name> disabledControls(Role role, QStringView windowName)
             controls << r::Kind;
         return controls;
     }
+    // Only the administrator closes a paid month and opens it again.
+    if (windowName == names::monthClose::Window && role != Role::Administrator)
+        return {names::monthClose::Close, names::monthClose::Reopen};
+    return {};
+}
+
+QString roleCaption(Role role)
+{
+    switch (role) {
+    case Role::Administrator:
+        return u"Администратор"_s;
+    case Role::Payroll:
+        return u"Бухгалтерия"_s;
+    case Role::Foremen:
+        return u"Мастера"_s;
+    case Role::Warehouse:
+        return u"Склад"_s;
+    case Role::None:
+        break;
+    }
     return {};
 }
 

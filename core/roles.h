@@ -18,6 +18,9 @@ Role roleForCode(const QString &typed);
 // of every role is here and nowhere else; a refused login (Role::None) is
 // restricted too.
 QList<names::Name> disabledControls(Role role, QStringView windowName);
+// The role as a close of a month records it ("Администратор"); empty for a
+// refused login.
+QString roleCaption(Role role);
 // The acceptance mark the daily journal never lists: the login sets it as
 // the journal queries' filter for every role.
 QString journalHiddenMark();

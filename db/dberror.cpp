@@ -42,4 +42,13 @@ bool DbError::isConnectionLost() const
                        [this](const QString &sign) { return m_message.contains(sign, Qt::CaseInsensitive); });
 }
 
+QString DbError::closedMonthRefusal() const
+{
+    static const QRegularExpression refusal(u"Месяц [^ ,.;:]+ [0-9]+ закрыт, изменения запрещены\\."_s);
+    const auto match = refusal.match(m_message);
+    if (match.hasMatch())
+        return match.captured(0);
+    return m_sqlState == u"KD001"_s ? m_message : QString();
+}
+
 } // namespace kordel

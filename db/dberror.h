@@ -21,6 +21,11 @@ public:
     const QString &statement() const { return m_statement; }
     // Class 08: the server went away; later statements fail the same way.
     bool isConnectionLost() const;
+    // A write into a closed month, refused by the database itself (SQLSTATE
+    // KD001, db/month_close.sql): the user is told its text alone, as any
+    // other refusal; empty for every other error.  The ODBC driver passes
+    // the server's message but not its state, so the text is what tells.
+    QString closedMonthRefusal() const;
 
     const char *what() const noexcept override { return m_what.constData(); }
 

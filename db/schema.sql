@@ -268,4 +268,8 @@ select s.w_id::numeric(15, 0) as id_p, i.id_nom,
 
 \ir reserved.sql
 
+-- Closed months and the rule that keeps them (its own file, so that an
+-- existing database can be given it).
+\ir month_close.sql
+
 commit;

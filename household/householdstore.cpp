@@ -1,6 +1,7 @@
 #include "household/householdstore.h"
 
 #include "core/datamodule.h"
+#include "core/monthlock.h"
 #include "core/vocabulary.h"
 #include "db/command.h"
 #include "db/transaction.h"
@@ -225,6 +226,7 @@ int HouseholdStore::computeAveragePiecework(int month, int year)
     // worker's whole sum, which in exact numerics is the sum of the factored
     // rows: the same price as summing per record, to the last digit.
     Transaction transaction(m_data.connectionName());
+    refuseClosedMonth(m_data.connectionName(), month, year); // also when it has no such records
     const int priced = m_write.run(
         u"with m as (select s.w_id, sum((s.kol_vo-s.brak)*s.cena) as money, sum(s.time) as hours "
         "from accounts_dep.smena s join accounts_dep.person p on p.id=s.w_id "

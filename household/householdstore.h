@@ -71,7 +71,8 @@ public:
     // Every average-piecework record of the month gets as its price the
     // worker's piecework earnings per hour over the month's journal, with
     // the record's own night and day-off factors, to two places; 0 without
-    // journal hours.  Returns the records priced.  Throws DbError.
+    // journal hours.  Returns the records priced.  Throws DbError, also for
+    // a closed month.
     int computeAveragePiecework(int month, int year);
 
 private:

@@ -494,7 +494,10 @@ void EntryWindow::addAuxiliary()
     try {
         messages::passes(this, m_aux.add(m_rowId, pick->id, share, pick->hours));
     } catch (const DbError &error) {
-        messages::error(this, u"Невозможно сохранить данные в БД!"_s);
+        if (const QString closed = error.closedMonthRefusal(); !closed.isEmpty())
+            messages::error(this, closed);
+        else
+            messages::error(this, u"Невозможно сохранить данные в БД!"_s);
         // Without the server the list cannot be read either: one message.
         if (error.isConnectionLost() && !tryReconnect())
             return;

@@ -74,13 +74,15 @@ MonthSheetWindow::MonthSheetWindow(DataModule &data, const QString &formName, co
     m_months = new MonthChoice(controls.years, this);
     if (controls.refresh)
         m_refresh = makeButton(u"Button5"_s, u"Обновить"_s, this);
-    m_excel = makeButton(u"Button2"_s, u"Excel"_s, this);
+    if (controls.excel)
+        m_excel = makeButton(u"Button2"_s, u"Excel"_s, this);
     m_exit = makeButton(controls.exit, u"Выход"_s, this);
 
     connect(m_months, &MonthChoice::chosen, this, &MonthSheetWindow::monthChanged);
     if (m_refresh)
         connect(m_refresh, &QPushButton::clicked, this, &MonthSheetWindow::refresh);
-    connect(m_excel, &QPushButton::clicked, this, &MonthSheetWindow::exportToExcel);
+    if (m_excel)
+        connect(m_excel, &QPushButton::clicked, this, &MonthSheetWindow::exportToExcel);
     connect(m_exit, &QPushButton::clicked, this, &QDialog::reject);
 }
 
@@ -208,6 +210,8 @@ bool MonthSheetWindow::runRebuild(int steps, const std::function<Check(const Ste
 
 void MonthSheetWindow::exportToExcel()
 {
+    if (!m_excel)
+        return;
     guarded(this, [&] {
         BusyCursor busy;
         const MonthWorkbook book = workbook();
@@ -234,7 +238,8 @@ void MonthSheetWindow::exportToExcel()
 
 void MonthSheetWindow::resetExcelCaption()
 {
-    m_excel->setText(u"Excel"_s);
+    if (m_excel)
+        m_excel->setText(u"Excel"_s);
 }
 
 } // namespace kordel

@@ -71,13 +71,14 @@ protected:
         MonthChoice::Years years = MonthChoice::Years::Listed;
         QString exit = QStringLiteral("Button1"); // the name of "Выход"
         bool refresh = true;                      // with "Обновить" (Button5)
+        bool excel = true;                        // with "Excel" (Button2)
     };
     MonthSheetWindow(DataModule &data, const QString &formName, const Controls &controls, QWidget *parent);
 
     DataModule &data() const { return m_data; }
     MonthChoice *months() const { return m_months; }
     QPushButton *refreshButton() const { return m_refresh; } // nullptr without
-    QPushButton *excelButton() const { return m_excel; }
+    QPushButton *excelButton() const { return m_excel; }     // nullptr without
     QPushButton *exitButton() const { return m_exit; }
 
     // The day columns of a grid, marked for every month read.
@@ -111,8 +112,9 @@ protected:
     virtual void openMonth(const MonthPeriod &period) = 0;
     // "Обновить": the month read again.  Throws DbError.
     virtual void reread();
-    // The sheet of the month shown, as the workbook has it.  Throws DbError.
-    virtual MonthWorkbook workbook() = 0;
+    // The sheet of the month shown, as the workbook has it, for a window
+    // with "Excel".  Throws DbError.
+    virtual MonthWorkbook workbook() { return {}; }
 
     // "Excel" shows its own caption again.
     void resetExcelCaption();

@@ -214,6 +214,7 @@ Check PieceworkStore::rebuild(const MonthPeriod &period) const
     Transaction transaction(connection);
     // Holds the month against the hours upkeep of other clients.
     sql::exec(connection, statements.first(), {{u"k"_s, monthLockKey(period)}});
+    refuseClosedMonth(connection, period.month, period.year);
 
     // A household row is keyed by its group and night flag; a record without
     // them has no row to go to.
@@ -241,6 +242,19 @@ Check PieceworkStore::rebuild(const MonthPeriod &period) const
     return Check::passed();
 }
 
+QString PieceworkStore::householdRowsSql(int days)
+{
+    // One row per worker, kind, night flag and group of the month's
+    // household records, each day the sum of that day's hours.  A record
+    // without its worker, kind, group or night flag has no row to go to.
+    return u"select id_o, id_p, i_night, id_nom, "_s + dayPivot(days) +
+           u"\nfrom (select f.id_p, f.id_o, f.i_night, f.id_nom, f.d_date - :f::date + 1 as day, "
+           "sum(f.cnt) as hours from accounts_dep.fatigue f "
+           "where f.d_date >= :f and f.d_date < :n and f.id_p is not null and f.id_o is not null "
+           "and f.id_nom is not null and f.i_night is not null group by 1, 2, 3, 4, 5) d\n"
+           "group by id_p, id_o, i_night, id_nom"_s;
+}
+
 QStringList PieceworkStore::rebuildStatements(int days)
 {
     QStringList sets;
@@ -249,17 +263,9 @@ QStringList PieceworkStore::rebuildStatements(int days)
     return {
         u"select pg_advisory_xact_lock(:k::bigint)"_s,
         u"delete from accounts_dep.h_tabel where smena=0 and month=:m and year=:y"_s,
-        // One row per worker, kind, night flag and group of the month's
-        // household records, each day the sum of that day's hours.
         u"insert into accounts_dep.h_tabel(i_type, w_id, i_night, id_nom, month, year, "_s +
-            dayColumns(days) +
-            u")\n"
-            "select id_o, id_p, i_night, id_nom, :m, :y, "_s +
-            dayPivot(days) +
-            u"\nfrom (select f.id_p, f.id_o, f.i_night, f.id_nom, f.d_date - :f::date + 1 as day, "
-            "sum(f.cnt) as hours from accounts_dep.fatigue f "
-            "where f.d_date >= :f and f.d_date < :n group by 1, 2, 3, 4, 5) d\n"
-            "group by id_p, id_o, i_night, id_nom"_s,
+            dayColumns(days) + u")\nselect t.id_o, t.id_p, t.i_night, t.id_nom, :m, :y, "_s +
+            dayColumns(days, u"t."_s) + u"\nfrom ("_s + householdRowsSql(days) + u") t"_s,
         // Every day of every shift row of the month takes the journal's
         // hours, empty when the worker has none that day.
         u"update accounts_dep.h_tabel h set "_s + sets.join(u", "_s) +

@@ -54,13 +54,17 @@ public:
     // the journal; shift rows are not created.  One transaction holding the
     // month against the hours upkeep.  Refused, changing nothing, for a
     // month without a year or with a household record that has no row to go
-    // to.  Throws DbError.
+    // to.  Throws DbError, also for a closed month.
     Check rebuild(const MonthPeriod &period) const;
 
     // The rebuild's statements for a month of `days` days, in their order,
     // with the parameters :k (lock key), :m, :y (month, year), :f, :n (first
     // day, first day of the next month).  Also run bare by the benchmark.
     static QStringList rebuildStatements(int days);
+    // The month's household rows as the rebuild writes them: id_o, id_p,
+    // i_night, id_nom, d1..dN for a month of `days` days; parameters :f and
+    // :n.  The rebuild inserts them, the month check compares with them.
+    static QString householdRowsSql(int days);
 
 private:
     DataModule &m_data;

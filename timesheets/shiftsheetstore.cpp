@@ -74,24 +74,30 @@ void ShiftSheetStore::closeSheets()
         rows->close();
 }
 
-QStringList ShiftSheetStore::rebuildStatements()
+QString ShiftSheetStore::shiftRowsSql()
 {
     // Each day column sums the day's hours with a filter on the date itself:
     // comparing dates is cheap, where extracting day numbers 31 times a row
     // is not.  Days past the month's end match no row and stay empty.
-    QStringList columns;
     QStringList cells;
-    for (int day = 1; day <= 31; ++day) {
+    for (int day = 1; day <= 31; ++day)
+        cells << u"sum(s.time) filter (where s.data = :first::date + %1) as d%2"_s.arg(day - 1).arg(day);
+    return u"select s.smena, s.w_id,\n"_s + cells.join(u",\n"_s) +
+           u"\nfrom accounts_dep.smena s\n"
+           "where s.data >= :first::date and s.data < :next::date and s.smena > 0 and s.w_id is not null\n"
+           "group by s.smena, s.w_id"_s;
+}
+
+QStringList ShiftSheetStore::rebuildStatements()
+{
+    QStringList columns;
+    for (int day = 1; day <= 31; ++day)
         columns << u"d"_s + QString::number(day);
-        cells << u"sum(s.time) filter (where s.data = :first::date + "_s + QString::number(day - 1) + u')';
-    }
     return {
         u"delete from accounts_dep.h_tabel where smena>0 and month=:m and year=:y"_s,
         u"insert into accounts_dep.h_tabel(smena, w_id, month, year, "_s + columns.join(u", "_s) +
-            u")\nselect s.smena, s.w_id, :m, :y,\n"_s + cells.join(u",\n"_s) +
-            u"\nfrom accounts_dep.smena s\n"
-            "where s.data >= :first::date and s.data < :next::date and s.smena > 0 and s.w_id is not null\n"
-            "group by s.smena, s.w_id"_s,
+            u")\nselect t.smena, t.w_id, :m, :y, t."_s + columns.join(u", t."_s) + u"\nfrom ("_s +
+            shiftRowsSql() + u") t"_s,
     };
 }
 
@@ -109,6 +115,7 @@ int ShiftSheetStore::rebuild(const MonthPeriod &period, const Progress &progress
     Transaction transaction(connection);
     step(1);
     holdMonth(connection, period.month, period.year);
+    refuseClosedMonth(connection, period.month, period.year);
     sql::exec(connection, statements.at(0), params);
     step(2);
     const int written = sql::exec(connection, statements.at(1), params);

@@ -53,7 +53,8 @@ public:
     // day's hours (empty when the worker has no journal row that day, or
     // only rows without hours).  Household rows (shift 0) stay.  One
     // transaction, holding the month against every hours upkeep; on error
-    // nothing changes and DbError is thrown.  Returns the rows written.
+    // nothing changes and DbError is thrown, also for a closed month.
+    // Returns the rows written.
     int rebuild(const MonthPeriod &period, const Progress &progress = {});
 
     // One line per worker with hours rows in the month, by name.
@@ -63,6 +64,10 @@ public:
     // parameters :m, :y, :first and :next (the first days of the month and
     // of the next one).
     static QStringList rebuildStatements();
+    // The month's shift rows as the rebuild writes them, one per worker and
+    // shift of the journal: smena, w_id, d1..d31; parameters :first and
+    // :next.  The rebuild inserts them, the month check compares with them.
+    static QString shiftRowsSql();
     static QString monthHoursSql();
 
 private:

@@ -3,6 +3,7 @@
 #include "core/journalcontext.h"
 #include "core/session.h"
 #include "timesheets/groupsheetwindow.h"
+#include "timesheets/monthclosewindow.h"
 #include "timesheets/pieceworkwindow.h"
 #include "timesheets/shiftsheetwindow.h"
 
@@ -25,6 +26,9 @@ void TimesheetsModule::initialize(ModuleContext &context)
     m_payroll = std::make_unique<PayrollWindow>(context.data(), parent);
     if (WorkerStatements *statements = context.statements())
         m_piecework->setStatements(statements);
+    m_monthClose = std::make_unique<MonthCloseWindow>(context.data(), parent);
+    Session &session = context.session();
+    m_monthClose->setRoleSource([&session] { return session.role(); });
 
     namespace n = names::timesheets;
     const auto sheets = JournalMenu::Sheets;
@@ -57,6 +61,10 @@ void TimesheetsModule::initialize(ModuleContext &context)
     context.addMenuItem(sheets, n::Payroll, u"Общий табель ЗП"_s, [this] {
         m_payroll->prepare(QDate::currentDate());
         m_payroll->runModal();
+    });
+    context.addMenuItem(sheets, n::MonthClose, u"Проверка и закрытие месяца"_s, [this] {
+        m_monthClose->prepare(QDate::currentDate());
+        m_monthClose->runModal();
     });
 }
 

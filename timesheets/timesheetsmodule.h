@@ -17,11 +17,13 @@ inline constexpr Name AverageByPerson{"N18"};           // "По людям"
 inline constexpr Name AverageByGroup{"N19"};            // "По номенклатуре"
 inline constexpr Name General{"N17"};                   // "Общий табель"
 inline constexpr Name Payroll{"N23"};                   // "Общий табель ЗП"
+inline constexpr Name MonthClose{"N40"};                // "Проверка и закрытие месяца"
 // The context menu of the piecework timesheet's grid (Form27).
 inline constexpr Name Statement{"NStatement"}; // "Расчётный листок"
 } // namespace names::timesheets
 
 class GroupSheetWindow;
+class MonthCloseWindow;
 class PayrollWindow;
 class PieceworkWindow;
 class ShiftSheetWindow;
@@ -29,8 +31,9 @@ class ShiftSheetWindow;
 // The monthly timesheets of the "Табель" menu: by shifts (Form19, the month
 // of the journal's date), piecework in its four modes (Form27), household
 // and average piecework by nomenclature group (Form31) and the general
-// payroll (Form30), each of the current month.  The piecework sheet shows
-// the selected worker's pay statement where a module offers them.
+// payroll (Form30), each of the current month; and the check and close of
+// a paid month (Form40), the month before the current one.  The piecework
+// sheet shows the selected worker's pay statement where a module offers them.
 class TimesheetsModule : public Module
 {
 public:
@@ -43,12 +46,14 @@ public:
     PieceworkWindow &piecework() const { return *m_piecework; }
     GroupSheetWindow &groups() const { return *m_groups; }
     PayrollWindow &payroll() const { return *m_payroll; }
+    MonthCloseWindow &monthClose() const { return *m_monthClose; }
 
 private:
     std::unique_ptr<ShiftSheetWindow> m_shifts;
     std::unique_ptr<PieceworkWindow> m_piecework;
     std::unique_ptr<GroupSheetWindow> m_groups;
     std::unique_ptr<PayrollWindow> m_payroll;
+    std::unique_ptr<MonthCloseWindow> m_monthClose;
 };
 
 } // namespace kordel

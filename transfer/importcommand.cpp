@@ -42,6 +42,15 @@ void ImportCommand::run()
 {
     if (m_dialog)
         return; // already running
+    // While a month is closed the import is refused before anything is
+    // asked.  A target it cannot reach yet is told by the import itself,
+    // after the question, as before.
+    try {
+        LegacyImport target(m_source, m_target);
+        if (!messages::passes(m_parent, target.checkMonthsOpen()))
+            return;
+    } catch (const DbError &) {
+    }
     if (!MessageService::current().ask(m_parent,
                                        u"Импорт заменит строки таблиц табеля (H_TABEL, IZDEL, NOMENKL, OPER, "
                                        "VID_OPER, WORKERS, smena) строками из источника данных Tabel. "

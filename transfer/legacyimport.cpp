@@ -377,9 +377,30 @@ void LegacyImport::connect()
     open(m_target, m_targetConnection, u"Tabel_PgSQL"_s);
 }
 
+Check LegacyImport::checkMonthsOpen()
+{
+    if (!QSqlDatabase::contains(m_target) || !QSqlDatabase::database(m_target, false).isOpen())
+        open(m_target, m_targetConnection, u"Tabel_PgSQL"_s);
+    QSqlQuery query(QSqlDatabase::database(m_target, false));
+    const QString statement =
+        u"select string_agg(accounts_dep.month_title(year, month), ', ' order by year, month), count(*) "
+        "from accounts_dep.month_close where reopened_at is null"_s;
+    execute(query, statement);
+    if (!query.next() || query.value(1).toInt() == 0)
+        return Check::passed();
+    const QString months = query.value(0).toString();
+    return Check::refused((query.value(1).toInt() == 1 ? u"Импорт невозможен: закрыт месяц "_s
+                                                       : u"Импорт невозможен: закрыты месяцы "_s) +
+                          months +
+                          u". Импорт заменяет журнал и табель целиком; откройте закрытые месяцы в окне "
+                          "«Проверка и закрытие месяца» и повторите импорт."_s);
+}
+
 Checked<int> LegacyImport::run(const ProgressCallback &progress)
 {
     connect();
+    if (const Check open = checkMonthsOpen(); open.isRefused())
+        return open;
     const QList<ImportStep> &steps = importSteps();
     int copied = 0;
     for (const ImportStep &step : steps) {

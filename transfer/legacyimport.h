@@ -75,8 +75,14 @@ public:
 
     // Every step in order: passed with the number of tables copied, or
     // refused when the progress callback stopped it, with the text that
-    // tells which table was left as it was.  Throws DbError.
+    // tells which table was left as it was, or refused before the first
+    // table while a month is closed.  Throws DbError.
     Checked<int> run(const ProgressCallback &progress = {});
+
+    // Refused while any month is closed: the import replaces the journal
+    // and the hours timesheet whole, closed months with them.  Connects to
+    // the target only; throws DbError.
+    Check checkMonthsOpen();
 
     // The parts of a run, for callers that copy single tables.
     void connect();

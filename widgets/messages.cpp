@@ -90,6 +90,11 @@ bool askDelete(QWidget *parent, const QString &text)
 
 void databaseError(QWidget *parent, const DbError &error, bool reconnected)
 {
+    // The database's own rule on a closed month is a refusal like a store's.
+    if (const QString refusal = error.closedMonthRefusal(); !refusal.isEmpty()) {
+        messages::error(parent, refusal);
+        return;
+    }
     QString text = error.message();
     if (error.isConnectionLost()) {
         text += reconnected

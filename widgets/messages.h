@@ -46,7 +46,8 @@ bool passes(QWidget *parent, const Check &check);
 // Question before a deletion: caption "Удаление", question icon, Yes/No.
 bool askDelete(QWidget *parent, const QString &text);
 // A failed database action: the driver's message in a modal error box; a
-// lost server is named, with whether the connection is back.
+// lost server is named, with whether the connection is back.  A write the
+// database refused in a closed month is shown as error() shows a refusal.
 void databaseError(QWidget *parent, const DbError &error, bool reconnected = false);
 
 } // namespace messages

@@ -224,6 +224,7 @@ private Q_SLOTS:
         QTest::newRow("Form31 average") << u"Form31"_s << QStringList{u"N19"_s} << 0;
         QTest::newRow("Form31 household") << u"Form31"_s << QStringList{u"N22"_s} << 0;
         QTest::newRow("Form30 payroll") << u"Form30"_s << QStringList{u"N23"_s} << 0;
+        QTest::newRow("Form40 month close") << u"Form40"_s << QStringList{u"N40"_s} << 0;
         QTest::newRow("Form18 reports") << u"Form18"_s << QStringList{u"N10"_s} << 0;
     }
     void tabInReadingOrder()

@@ -201,13 +201,40 @@ private Q_SLOTS:
         QVERIFY(!badWorkers().isEmpty());
         const int others = m_db.count(u"cmn_contractor.person where id >= 1000000"_s);
         for (int run = 0; run < 2; ++run)
-            QVERIFY(runUpgrade());
+            QVERIFY(runUpgrade(u"upgrade_worker_persons.sql"_s));
         QCOMPARE(badWorkers(), QString());
         QCOMPARE(
             m_db.scalar(u"select s_caption from cmn_contractor.person where id=:id"_s, {{u"id"_s, moved}})
                 .toString(),
             u"Кадровое Имя"_s);
         QCOMPARE(m_db.count(u"cmn_contractor.person where id >= 1000000"_s), others - 1);
+    }
+
+    // A database made before months could be closed gets the closed months'
+    // tables and rule; run again, it keeps the closes and their totals.
+    void upgradeGivesClosedMonths()
+    {
+        m_db.exec(u"drop table accounts_dep.month_close_total, accounts_dep.month_close"_s);
+        for (const char *table : {"smena", "fatigue", "h_tabel"}) {
+            const QString t = QString::fromLatin1(table);
+            m_db.exec(u"drop trigger %1_month_guard on accounts_dep.%1"_s.arg(t));
+            m_db.exec(u"drop trigger %1_truncate_guard on accounts_dep.%1"_s.arg(t));
+        }
+        m_db.addJournalRow(m_db.addWorker(u"Апрельский А.А."_s), m_operation, QDate(2025, 4, 20), 1, 8);
+        const int rows = m_db.count(u"accounts_dep.smena"_s);
+        QVERIFY(runUpgrade(u"month_close.sql"_s));
+        m_db.exec(u"insert into accounts_dep.month_close(year, month, closed_role, closed_host) "
+                  "values (2025, 4, 'Администратор', 'test') returning id"_s);
+        m_db.exec(u"insert into accounts_dep.month_close_total(close_id, w_id, hours, piecework, household, "
+                  "average) select id, 1, 8, 1, 2, 3 from accounts_dep.month_close"_s);
+        QVERIFY(runUpgrade(u"month_close.sql"_s));
+        QCOMPARE(
+            m_db.count(u"accounts_dep.month_close_total join accounts_dep.month_close c on c.id = close_id "
+                       "where c.reopened_at is null"_s),
+            1);
+        QCOMPARE(m_db.count(u"accounts_dep.smena"_s), rows);
+        QVERIFY_THROWS_EXCEPTION(DbError, m_db.exec(u"delete from accounts_dep.smena"_s));
+        m_db.exec(u"delete from accounts_dep.month_close"_s);
     }
 
 private:
@@ -223,13 +250,13 @@ private:
             .toString();
     }
 
-    bool runUpgrade() const
+    bool runUpgrade(const QString &file) const
     {
         QProcess psql;
         psql.setProcessChannelMode(QProcess::MergedChannels);
         psql.start(u"psql"_s, {u"-X"_s, u"-q"_s, u"-h"_s, test::TestDatabase::host(), u"-p"_s, u"5432"_s,
-                               u"-U"_s, u"sys"_s, u"-d"_s, m_db.name(), u"-f"_s,
-                               QStringLiteral(KORDEL_SOURCE_DIR) + u"/db/upgrade_worker_persons.sql"_s});
+                               u"-U"_s, u"sys"_s, u"-d"_s, m_db.name(), u"-v"_s, u"ON_ERROR_STOP=1"_s,
+                               u"-f"_s, QStringLiteral(KORDEL_SOURCE_DIR) + u"/db/"_s + file});
         if (!psql.waitForFinished(60000) || psql.exitCode() != 0) {
             qWarning("%s", psql.readAll().constData());
             return false;

@@ -23,6 +23,7 @@ for path in \
     ./usr/share/kordel-tabel/schema.sql \
     ./usr/share/kordel-tabel/reserved.sql \
     ./usr/share/kordel-tabel/demo.sql \
+    ./usr/share/kordel-tabel/month_close.sql \
     ./usr/share/kordel-tabel/setup-db; do
     grep -qxF "$path" <<<"$contents" || fail "$path is missing from $(basename "$deb")"
 done

@@ -482,6 +482,36 @@ private Q_SLOTS:
         QVERIFY(!command.progressDialog());
     }
 
+    // While a month is closed nothing is copied, from the import itself or
+    // through the window, which asks nothing; reopened, the import runs.
+    void closedMonthRefusesTheImport()
+    {
+        m_db.exec(u"insert into accounts_dep.month_close(year, month, closed_role, closed_host) values "
+                  "(2020, 1, 'Администратор', 'test'), (2019, 12, 'Администратор', 'test')"_s);
+        const auto forget = qScopeGuard([this] { m_db.exec(u"delete from accounts_dep.month_close"_s); });
+        const QString refusal =
+            u"Импорт невозможен: закрыты месяцы Декабрь 2019, Январь 2020. Импорт заменяет "
+            "журнал и табель целиком; откройте закрытые месяцы в окне «Проверка и закрытие "
+            "месяца» и повторите импорт."_s;
+        const QStringList before = snapshot();
+        const Checked<int> outcome = LegacyImport().run();
+        QCOMPARE(outcome.message(), refusal);
+        QCOMPARE(snapshot(), before);
+
+        test::ScriptedMessages messages;
+        QWidget parent;
+        ImportCommand command(&parent);
+        command.run();
+        QCOMPARE(messages.texts(), QStringList{refusal});
+        QCOMPARE(messages.shown.last().caption, u"Ошибка"_s);
+        QCOMPARE(snapshot(), before);
+
+        m_db.exec(u"update accounts_dep.month_close set reopened_at=now(), reopened_role='Администратор', "
+                  "reopened_host='test'"_s);
+        QVERIFY(LegacyImport().run().isPassed());
+        QVERIFY(snapshot() != before);
+    }
+
     void maintenanceItemsOnRequest_data()
     {
         QTest::addColumn<QByteArray>("value");
