@@ -85,8 +85,7 @@ void LoginWindow::submit()
 
     // The "Табель" menu follows every attempt, refused ones included.
     applyRestrictions(m_role, &m_journal);
-    for (int shift = 1; shift <= 4; ++shift)
-        m_data.journal(shift).setParam(u"ok"_s, journalHiddenMark());
+    m_journal.journals().setHiddenMark(journalHiddenMark());
 
     if (m_role == Role::None) {
         messages::error(this, u"Введены неверные данные."_s);

@@ -51,14 +51,13 @@ QList<GridColumn> journalColumns()
 } // namespace
 
 MainWindow::MainWindow(DataModule &dataModule, QWidget *parent)
-    : QDialog(parent), m_data(dataModule), m_acceptance(dataModule),
+    : QDialog(parent), m_data(dataModule), m_journals(dataModule), m_acceptance(dataModule),
       m_today([] { return QDate::currentDate(); })
 {
     setObjectName(names::journal::Window);
     setWindowTitle(u"Табель"_s);
     buildControls();
     buildMenus();
-    m_currentJournal = &m_data.journal(1);
     m_session.setJournal(this);
     showShift(1);
     connect(qApp, &QGuiApplication::focusWindowChanged, this, &MainWindow::focusMoved);
@@ -149,12 +148,6 @@ void MainWindow::buildControls()
     connect(exitButton, &QPushButton::clicked, this, &QDialog::reject);
     bottom->addWidget(exitButton);
     layout->addLayout(bottom);
-
-    // The windows these open act on the journal of the shift shown; this
-    // connection comes first, so it runs before theirs.
-    for (QPushButton *opener : {m_add, m_change, m_brigade, m_painting})
-        connect(opener, &QPushButton::clicked, this, &MainWindow::selectCurrentJournal);
-    connect(m_copy, &QAction::triggered, this, &MainWindow::selectCurrentJournal);
 }
 
 void MainWindow::buildMenus()
@@ -235,18 +228,13 @@ bool MainWindow::isDayOff() const
 
 Dataset &MainWindow::currentJournal()
 {
-    return *m_currentJournal;
-}
-
-Dataset &MainWindow::journalOfShift() const
-{
-    return m_data.journal(m_shift);
+    return m_journals.shift(m_shift);
 }
 
 void MainWindow::showShift(int shift)
 {
     m_shift = shift;
-    m_grid->setDataset(&m_data.journal(shift));
+    m_grid->setDataset(&m_journals.shift(shift));
     for (int i = 0; i < 4; ++i) {
         m_shiftButtons[i]->setStyleSheet(i == shift - 1 ? u"QRadioButton { background-color: #008000; "
                                                           "font-weight: bold; }"_s
@@ -262,13 +250,7 @@ void MainWindow::markDayOff(bool ticked)
 
 void MainWindow::readAllShifts()
 {
-    for (int shift = 1; shift <= 4; ++shift)
-        m_data.journal(shift).close();
-    for (int shift = 1; shift <= 4; ++shift) {
-        Dataset &journal = m_data.journal(shift);
-        journal.setParam(u"data"_s, m_date->date());
-        journal.open();
-    }
+    m_journals.readDay(m_date->date());
 }
 
 void MainWindow::activateJournal()
@@ -294,20 +276,14 @@ void MainWindow::chooseDate(const QDate &date)
 void MainWindow::refresh()
 {
     BusyCursor busy;
-    guarded(this, [this] {
-        for (int shift = 1; shift <= 4; ++shift)
-            m_data.journal(shift).close();
-        for (int shift = 1; shift <= 4; ++shift)
-            m_data.journal(shift).open();
-    });
+    guarded(this, [this] { m_journals.reread(); });
 }
 
 void MainWindow::toggleAcceptance()
 {
     if (!mayToggleAcceptance(m_session.role()))
         return;
-    selectCurrentJournal();
-    Dataset &journal = *m_currentJournal;
+    Dataset &journal = currentJournal();
     if (journal.isEmpty())
         return;
     guarded(this, [&journal, this] {

@@ -4,6 +4,7 @@
 #include "core/journalcontext.h"
 #include "core/journalrules.h"
 #include "core/session.h"
+#include "journal/journalstore.h"
 #include "widgets/module.h"
 
 #include <QDialog>
@@ -35,6 +36,8 @@ public:
     explicit MainWindow(DataModule &dataModule, QWidget *parent = nullptr);
 
     DataModule &dataModule() const { return m_data; }
+    // The four shifts' journals this window shows.
+    JournalStore &journals() { return m_journals; }
 
     // The run's arguments, build stamp and role; this window is its journal.
     Session &session() { return m_session; }
@@ -57,9 +60,9 @@ public:
     int currentShift() const override { return m_shift; }
     QDate journalDate() const override;
     bool isDayOff() const override;
+    // The journal of the shift shown, which the grid shows and the windows
+    // opened from here act on.
     Dataset &currentJournal() override;
-    // The journal the grid shows and other windows act on.
-    void selectCurrentJournal() { m_currentJournal = &journalOfShift(); }
 
     // Where "today" comes from; tests fix it.
     void setClock(std::function<QDate()> today) { m_today = std::move(today); }
@@ -86,15 +89,14 @@ private:
     void buildControls();
     void showShift(int shift);
     void markDayOff(bool ticked);
-    Dataset &journalOfShift() const;
     void readAllShifts();
     void focusMoved(QWindow *now);
 
     DataModule &m_data;
+    JournalStore m_journals;
     journal::Acceptance m_acceptance;
     Session m_session;
     int m_shift = 1;
-    Dataset *m_currentJournal = nullptr;
     std::function<QDate()> m_today;
     QPointer<QWindow> m_lastFocus; // the program's window that had the focus last
 

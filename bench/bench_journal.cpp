@@ -29,24 +29,24 @@ int main(int argc, char **argv)
     const QDate day = bench::benchMonth().addDays(11);
 
     try {
-        for (int shift = 1; shift <= 4; ++shift)
-            data.journal(shift).setParam(u"ok"_s, u"x"_s);
         MainWindow window(data);
+        JournalStore &journals = window.journals();
+        journals.setHiddenMark(u"x"_s);
         window.setClock([day] { return day; });
 
         // What the journal does when it comes up: today's four shifts read,
         // the first shown.
         const double openMs = bench::medianMs(5, [&] {
             window.hide();
-            for (int shift = 1; shift <= 4; ++shift)
-                data.journal(shift).close();
+            for (int shift = 1; shift <= JournalStore::kShifts; ++shift)
+                journals.shift(shift).close();
             window.activateJournal();
             bench::showPainted(window);
         });
-        bench::figure(
-            u"window.journal"_s,
-            u"Form1 journal open with first screen (%1 rows in shift 1)"_s.arg(data.journal(1).recordCount()),
-            openMs, bench::Target::underMs(1000));
+        bench::figure(u"window.journal"_s,
+                      u"Form1 journal open with first screen (%1 rows in shift 1)"_s.arg(
+                          journals.shift(1).recordCount()),
+                      openMs, bench::Target::underMs(1000));
 
         // Another shift, nothing read.
         int shift = 1;
@@ -58,7 +58,7 @@ int main(int argc, char **argv)
         bench::figure(u"window.journal.shift"_s, u"Form1 switch to another shift, painted"_s, switchMs);
         window.hide();
 
-        Dataset &journal = data.journal(1);
+        Dataset &journal = journals.shift(1);
         journal.setParam(u"data"_s, day);
         bench::compareRead(pq, connection,
                            {u"read.journal"_s, u"Form1 read of shift 1 vs libpq"_s,

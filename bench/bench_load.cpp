@@ -132,9 +132,9 @@ void foreman(int number, int saves, int pauseMs, const Factory &factory, Worksta
                 if (change) {
                     saved = store.change(rowId, entry).isPassed();
                 } else {
-                    const EntryStore::Inserted inserted = store.insert(entry);
-                    rowId = inserted.id;
-                    saved = inserted.check.isPassed();
+                    const Checked<int> inserted = store.insert(entry);
+                    rowId = inserted.value();
+                    saved = inserted.isPassed();
                 }
             });
             if (!saved) {

@@ -73,9 +73,8 @@ int main(int argc, char **argv)
 
     try {
         if (what == u"journal"_s) {
-            for (int shift = 1; shift <= 4; ++shift)
-                data.journal(shift).setParam(u"ok"_s, u"x"_s);
             MainWindow journal(data);
+            journal.journals().setHiddenMark(u"x"_s);
             journal.setClock([first] { return first.addDays(11); });
             journal.activateJournal();
             window(u"Form1"_s, journal);
@@ -89,7 +88,7 @@ int main(int argc, char **argv)
             window(u"Form27 mode "_s + what.mid(7), piecework);
         } else if (what.startsWith(u"form31-"_s)) {
             GroupSheetWindow groups(data);
-            groups.prepare(what.mid(7).toInt(), first);
+            groups.prepare(GroupSheetKind(what.mid(7).toInt()), first);
             window(u"Form31 mode "_s + what.mid(7), groups);
         } else if (what == u"form30"_s) {
             PayrollWindow payroll(data);

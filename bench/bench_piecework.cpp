@@ -13,8 +13,8 @@
 #include "db/command.h"
 #include "db/dberror.h"
 #include "db/transaction.h"
-#include "timesheets/exportprogress.h"
 #include "timesheets/groupsheetwindow.h"
+#include "timesheets/monthworkbooks.h"
 #include "timesheets/pieceworkwindow.h"
 #include "widgets/excelwriter.h"
 
@@ -74,12 +74,12 @@ void writeDirectly(const Dataset &sheet, const QString &title, const QString &pa
             out.text(2, line, sheet.valueAt(row, night).toString(), true, false);
         for (int day = 1; day <= 31; ++day) {
             if (dayField[day] >= 0)
-                out.value(2 + day, line, sheetCellText(sheet.valueAt(row, dayField[day])), false);
+                out.value(2 + day, line, monthCellText(sheet.valueAt(row, dayField[day])), false);
         }
-        out.value(34, line, sheetCellText(sheet.valueAt(row, hours)), false);
-        out.value(35, line, sheetCellText(sheet.valueAt(row, money)), false);
+        out.value(34, line, monthCellText(sheet.valueAt(row, hours)), false);
+        out.value(35, line, monthCellText(sheet.valueAt(row, money)), false);
         if (withRate)
-            out.value(36, line, sheetCellText(sheet.valueAt(row, rate)), false);
+            out.value(36, line, monthCellText(sheet.valueAt(row, rate)), false);
     }
     out.close();
 }
@@ -176,26 +176,26 @@ int main(int argc, char **argv)
         GroupSheetWindow groups(data);
         groups.resize(1280, 800);
         groups.setExportFolder(exports);
-        for (int kind : {7777, 7778}) {
+        for (const GroupSheetKind kind : {GroupSheetKind::Household, GroupSheetKind::Average}) {
             const double open = bench::medianMs(5, [&] {
                 groups.hide();
                 groups.finish();
                 groups.prepare(kind, first);
                 bench::showPainted(groups);
             });
-            bench::figure(u"window.form31.%1"_s.arg(kind),
-                          u"Form31 mode %1 open with first screen (%2 rows)"_s.arg(kind).arg(
+            bench::figure(u"window.form31.%1"_s.arg(int(kind)),
+                          u"Form31 mode %1 open with first screen (%2 rows)"_s.arg(int(kind)).arg(
                               groups.currentSheet().recordCount()),
                           open, bench::Target::underMs(1000));
             groups.hide();
-            bench::figure(u"workbook.form31.%1"_s.arg(kind), u"Form31 mode %1 workbook"_s.arg(kind),
+            bench::figure(u"workbook.form31.%1"_s.arg(int(kind)), u"Form31 mode %1 workbook"_s.arg(int(kind)),
                           bench::medianMs(3, [&] { groups.exportToExcel(); }));
             groups.finish();
         }
         GroupSheetStore groupStore(data);
-        for (int kind : {7777, 7778}) {
+        for (const GroupSheetKind kind : {GroupSheetKind::Household, GroupSheetKind::Average}) {
             bench::compareRead(pq, connection,
-                               {u"read.form31.%1"_s.arg(kind), u"Form31 mode %1 read vs libpq"_s.arg(kind),
+                               {u"read.form31.%1"_s.arg(int(kind)), u"Form31 mode %1 read vs libpq"_s.arg(int(kind)),
                                 [&, kind] { groupStore.openSheet(kind, month); },
                                 [&, kind] { return bench::rowsOf(groupStore.sheet(kind)); }, false,
                                 bench::Target::ratioAtMost(1.5)});

@@ -106,18 +106,17 @@ int main(int argc, char *argv[])
         window.resize(1280, 800);
         const double openMs = bench::medianMs(5, [&] {
             window.hide();
-            for (int shift = 1; shift <= 3; ++shift)
-                data.hoursSheet(shift).close();
+            window.store().closeSheets();
             window.choose(p.month - 1, p.year);
             bench::showPainted(window);
         });
         bench::figure(
             u"window.form19"_s,
-            u"Form19 open with first screen (%1 rows in shift 1)"_s.arg(data.hoursSheet(1).recordCount()),
+            u"Form19 open with first screen (%1 rows in shift 1)"_s.arg(window.store().sheet(1).recordCount()),
             openMs, bench::Target::underMs(1000));
         window.hide();
 
-        Dataset &sheet = data.hoursSheet(1);
+        Dataset &sheet = window.store().sheet(1);
         bench::compareRead(pq, connection,
                            {u"read.form19"_s, u"Form19 read of shift 1 vs libpq"_s,
                             [&] {

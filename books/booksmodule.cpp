@@ -1,29 +1,51 @@
 #include "books/booksmodule.h"
 
 #include "books/groupeditwindow.h"
+#include "books/groupsstore.h"
 #include "books/groupswindow.h"
 #include "books/hoursprompt.h"
 #include "books/kindeditwindow.h"
+#include "books/kindsstore.h"
 #include "books/kindswindow.h"
 #include "books/normwindow.h"
 #include "books/operationeditwindow.h"
+#include "books/operationsstore.h"
 #include "books/pricelistwindow.h"
 #include "books/producteditwindow.h"
+#include "books/productsstore.h"
 #include "books/productswindow.h"
 #include "books/workereditwindow.h"
+#include "books/workersstore.h"
 #include "books/workerswindow.h"
 
 using namespace Qt::StringLiterals;
 
 namespace kordel {
 
+// Each store is the one its windows share: a card re-reads the list its
+// book shows.
+struct BooksModule::Stores
+{
+    explicit Stores(DataModule &data)
+        : workers(data), products(data), kinds(data), operations(data), groups(data)
+    {}
+
+    WorkersStore workers;       // Workers
+    ProductsStore products;     // Izdel
+    KindsStore kinds;           // Vid_oper
+    OperationsStore operations; // Oper; Oper_ins, Oper_ed, Oper_del
+    GroupsStore groups;         // item
+};
+
 struct BooksModule::Windows
 {
-    Windows(DataModule &data, QWidget *parent)
-        : workerCard(data, parent), hoursPrompt(parent), workers(data, workerCard, hoursPrompt, parent),
-          productCard(data, parent), products(data, productCard, parent), kindCard(data, parent),
-          kinds(data, kindCard, parent), operationCard(data, products, kinds, parent), norms(data, parent),
-          prices(data, operationCard, norms, parent), groupCard(data, parent), groups(data, groupCard, parent)
+    Windows(Stores &s, QWidget *parent)
+        : workerCard(s.workers, parent), hoursPrompt(parent),
+          workers(s.workers, workerCard, hoursPrompt, parent), productCard(s.products, parent),
+          products(s.products, productCard, parent), kindCard(s.kinds, parent),
+          kinds(s.kinds, kindCard, parent), operationCard(s.operations, products, kinds, parent),
+          norms(s.operations, parent), prices(s.operations, operationCard, norms, parent),
+          groupCard(s.groups, parent), groups(s.groups, groupCard, parent)
     {}
 
     WorkerEditWindow workerCard;       // Form2
@@ -45,7 +67,8 @@ BooksModule::~BooksModule() = default;
 
 void BooksModule::initialize(ModuleContext &context)
 {
-    m_windows = std::make_unique<Windows>(context.data(), context.windowParent());
+    m_stores = std::make_unique<Stores>(context.data());
+    m_windows = std::make_unique<Windows>(*m_stores, context.windowParent());
     Windows &w = *m_windows;
     namespace n = names::books;
     context.addMenuItem(JournalMenu::Books, n::Workers, u"Рабочие"_s, [&w] { w.workers.openFromMenu(); });

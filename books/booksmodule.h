@@ -28,9 +28,11 @@ class WorkerEditWindow;
 class WorkersWindow;
 
 // The reference books: workers, products, operation kinds, the price list
-// with its operations and norms, and the nomenclature groups.  Each list is
-// created once with the card it opens; the price list's operation card picks
-// from the products and the kinds.  Other modules pick from the workers, the
+// with its operations and norms, and the nomenclature groups.  The module
+// owns one store of each book, with the book's list (Workers, Izdel,
+// Vid_oper, Oper), and creates each list window once with the card it
+// opens, both over that store; the price list's operation card picks from
+// the products and the kinds.  Other modules pick from the workers, the
 // price list and the groups.
 class BooksModule : public Module
 {
@@ -54,7 +56,10 @@ public:
     GroupEditWindow &groupCard() const;         // Form29
 
 private:
+    struct Stores;
     struct Windows;
+    // Declared first, so that the windows go before the stores they use.
+    std::unique_ptr<Stores> m_stores;
     std::unique_ptr<Windows> m_windows;
 };
 

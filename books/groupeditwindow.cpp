@@ -16,8 +16,7 @@ using namespace Qt::StringLiterals;
 
 namespace kordel {
 
-GroupEditWindow::GroupEditWindow(DataModule &dataModule, QWidget *parent)
-    : QDialog(parent), m_store(std::make_unique<GroupsStore>(dataModule))
+GroupEditWindow::GroupEditWindow(GroupsStore &store, QWidget *parent) : QDialog(parent), m_store(store)
 {
     setObjectName(u"Form29"_s);
     setWindowTitle(u"Ведение групп (29)"_s);
@@ -45,8 +44,6 @@ GroupEditWindow::GroupEditWindow(DataModule &dataModule, QWidget *parent)
     connect(write, &QPushButton::clicked, this, &GroupEditWindow::save);
     connect(exit, &QPushButton::clicked, this, &QDialog::reject);
 }
-
-GroupEditWindow::~GroupEditWindow() = default;
 
 bool GroupEditWindow::addGroup()
 {
@@ -84,9 +81,9 @@ void GroupEditWindow::save()
 {
     guarded(this, [this] {
         if (m_mode == ChangeGroup)
-            m_store->change(m_id, m_caption->text(), m_excluded->isChecked());
+            m_store.change(m_id, m_caption->text(), m_excluded->isChecked());
         else
-            m_store->add(m_caption->text(), m_excluded->isChecked());
+            m_store.add(m_caption->text(), m_excluded->isChecked());
         accept();
     });
 }

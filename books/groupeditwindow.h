@@ -1,14 +1,12 @@
 #pragma once
 
 #include <QDialog>
-#include <memory>
 
 class QCheckBox;
 class QLineEdit;
 
 namespace kordel {
 
-class DataModule;
 class GroupsStore;
 
 // The group edit window (Form29): the name and the "not in use" mark.
@@ -19,8 +17,7 @@ class GroupEditWindow : public QDialog
 public:
     enum Mode { NewGroup = 1, ChangeGroup = 2 };
 
-    explicit GroupEditWindow(DataModule &dataModule, QWidget *parent = nullptr);
-    ~GroupEditWindow() override;
+    explicit GroupEditWindow(GroupsStore &store, QWidget *parent = nullptr);
 
     // Shows the window modally; true when the group was written.
     bool addGroup();
@@ -37,7 +34,7 @@ protected:
 private:
     bool run();
 
-    std::unique_ptr<GroupsStore> m_store;
+    GroupsStore &m_store;
     Mode m_mode = NewGroup;
     int m_id = 0;
     QLineEdit *m_caption = nullptr;

@@ -2,7 +2,6 @@
 
 #include "books/groupeditwindow.h"
 #include "books/groupsstore.h"
-#include "core/datamodule.h"
 #include "widgets/datagrid.h"
 #include "widgets/filteredit.h"
 #include "widgets/formkit.h"
@@ -27,19 +26,18 @@ constexpr int kExcludedColumn = 1;
 
 } // namespace
 
-GroupsWindow::GroupsWindow(DataModule &dataModule, GroupEditWindow &editor, QWidget *parent)
-    : ListWindow(parent), m_data(dataModule), m_editor(editor),
-      m_store(std::make_unique<GroupsStore>(dataModule))
+GroupsWindow::GroupsWindow(GroupsStore &store, GroupEditWindow &editor, QWidget *parent)
+    : ListWindow(parent), m_store(store), m_editor(editor)
 {
     setObjectName(u"Form26"_s);
     setWindowTitle(u"Номенклатура (26)"_s);
 
-    m_filter = addFilter(u"Edit1"_s, FilterEdit::Keys::ConsumeKeyDown, m_store->list());
+    m_filter = addFilter(u"Edit1"_s, FilterEdit::Keys::ConsumeKeyDown, m_store.list());
 
     m_grid =
         addGrid(u"DBGrid1"_s,
                 {{u"s_caption"_s, u"Наименование"_s}, {u"s_excl"_s, u"Не используется"_s, Qt::AlignCenter}},
-                m_store->list());
+                m_store.list());
     m_grid->setColumnWidth(0, 400);
 
     m_delete = makeButton(u"Button1"_s, u"Удалить"_s, this);
@@ -63,11 +61,9 @@ GroupsWindow::GroupsWindow(DataModule &dataModule, GroupEditWindow &editor, QWid
     connect(exit, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-GroupsWindow::~GroupsWindow() = default;
-
 bool GroupsWindow::openList()
 {
-    return guarded(this, [this] { m_store->list().open(); });
+    return guarded(this, [this] { m_store.list().open(); });
 }
 
 void GroupsWindow::openFromMenu()
@@ -79,7 +75,7 @@ void GroupsWindow::openFromMenu()
     if (!openList())
         return;
     exec();
-    m_store->list().close();
+    m_store.list().close();
 }
 
 std::optional<GroupPick> GroupsWindow::pick()
@@ -97,7 +93,7 @@ std::optional<GroupPick> GroupsWindow::pick()
     enterMode(ListMode::Menu);
     m_grid->setColumnHidden(kExcludedColumn, false);
     setFixedSize(kWidth, kHeight);
-    m_store->list().close();
+    m_store.list().close();
     m_mode = MenuMode;
     applyFilter();
     return std::exchange(m_picked, std::nullopt);
@@ -120,7 +116,7 @@ void GroupsWindow::applyFilter()
         parts << filters::equals(u"b_excluded"_s, 0);
     if (!m_filter->text().isEmpty())
         parts << filters::beginsWith(u"s_caption"_s, m_filter->text());
-    Dataset &list = m_store->list();
+    Dataset &list = m_store.list();
     list.applyFilter(parts.isEmpty() ? Dataset::Filter() : filters::allOf(parts));
 }
 
@@ -128,19 +124,19 @@ void GroupsWindow::deleteGroup()
 {
     if (m_mode != MenuMode)
         return;
-    Dataset &list = m_store->list();
+    Dataset &list = m_store.list();
     if (!list.hasCurrent())
         return;
     const int id = list.intValue(u"id"_s);
     guarded(this, [&] {
-        const Check check = m_store->checkDelete(id);
+        const Check check = m_store.checkDelete(id);
         if (check.isRefused()) {
             MessageService::current().inform(this, check.message(), u"Удаление"_s, MessageIcon::Error);
             return;
         }
         if (!messages::askDelete(this, u"Удалить позицию из списка?"_s))
             return;
-        m_store->remove(id);
+        m_store.remove(id);
         list.reopenAt(list.recNo());
     });
 }
@@ -149,12 +145,12 @@ void GroupsWindow::addGroup()
 {
     if (m_mode != MenuMode)
         return;
-    reopenAfter(this, m_store->list(), [this] { return m_editor.addGroup(); });
+    reopenAfter(this, m_store.list(), [this] { return m_editor.addGroup(); });
 }
 
 void GroupsWindow::changeGroup()
 {
-    Dataset &list = m_store->list();
+    Dataset &list = m_store.list();
     if (!list.hasCurrent())
         return;
     if (m_mode == HouseholdPick) {

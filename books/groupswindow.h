@@ -3,7 +3,6 @@
 #include "books/picks.h"
 #include "widgets/listwindow.h"
 
-#include <memory>
 #include <optional>
 
 class QPushButton;
@@ -11,7 +10,6 @@ class QPushButton;
 namespace kordel {
 
 class DataGrid;
-class DataModule;
 class FilterEdit;
 class GroupEditWindow;
 class GroupsStore;
@@ -25,8 +23,7 @@ class GroupsWindow : public ListWindow
 public:
     enum Mode { MenuMode = 0, HouseholdPick = 24 };
 
-    GroupsWindow(DataModule &dataModule, GroupEditWindow &editor, QWidget *parent = nullptr);
-    ~GroupsWindow() override;
+    GroupsWindow(GroupsStore &store, GroupEditWindow &editor, QWidget *parent = nullptr);
 
     // Menu "Справочники" -> "Ном. группы".
     void openFromMenu();
@@ -48,9 +45,8 @@ private:
     void applyFilter();
     bool openList();
 
-    DataModule &m_data;
+    GroupsStore &m_store;
     GroupEditWindow &m_editor;
-    std::unique_ptr<GroupsStore> m_store;
     Mode m_mode = MenuMode;
     std::optional<GroupPick> m_picked;
     FilterEdit *m_filter = nullptr;

@@ -1,5 +1,6 @@
 #include "books/kindeditwindow.h"
 
+#include "books/kindsstore.h"
 #include "db/dataset.h"
 #include "widgets/formkit.h"
 #include "widgets/guarded.h"
@@ -15,7 +16,7 @@ using namespace Qt::StringLiterals;
 
 namespace kordel {
 
-KindEditWindow::KindEditWindow(DataModule &dataModule, QWidget *parent) : QDialog(parent), m_store(dataModule)
+KindEditWindow::KindEditWindow(KindsStore &store, QWidget *parent) : QDialog(parent), m_store(store)
 {
     setObjectName(u"Form9"_s);
 

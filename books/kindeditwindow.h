@@ -1,14 +1,12 @@
 #pragma once
 
-#include "books/kindsstore.h"
-
 #include <QDialog>
 
 class QLineEdit;
 
 namespace kordel {
 
-class DataModule;
+class KindsStore;
 
 // The kind card (Form9): one name, unique without regard to letter case.
 class KindEditWindow : public QDialog
@@ -18,7 +16,7 @@ class KindEditWindow : public QDialog
 public:
     enum Mode { NewKind = 1, ChangeKind = 2 };
 
-    explicit KindEditWindow(DataModule &dataModule, QWidget *parent = nullptr);
+    explicit KindEditWindow(KindsStore &store, QWidget *parent = nullptr);
 
     void prepareNew();
     void prepareChange(int kindId, const QString &name);
@@ -31,7 +29,7 @@ protected:
     bool event(QEvent *event) override;
 
 private:
-    KindsStore m_store;
+    KindsStore &m_store;
     QLineEdit *m_name = nullptr;
     Mode m_mode = NewKind;
     int m_kindId = 0;

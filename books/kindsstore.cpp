@@ -1,8 +1,8 @@
 #include "books/kindsstore.h"
 
 #include "core/datamodule.h"
+#include "core/vocabulary.h"
 #include "db/command.h"
-#include "db/dataset.h"
 #include "db/dberror.h"
 
 using namespace Qt::StringLiterals;
@@ -20,37 +20,34 @@ const QString countByName =
 
 } // namespace
 
-KindsStore::KindsStore(DataModule &dataModule) : m_data(dataModule) {}
-
-Dataset &KindsStore::kinds() const
-{
-    return m_data.vidOper();
-}
+KindsStore::KindsStore(DataModule &dataModule)
+    : m_data(dataModule), m_vidOper(dataModule.connectionName(), u"Vid_oper"_s,
+                                    u"select * from accounts_dep.VID_OPER order by vid"_s)
+{}
 
 bool KindsStore::isLockedForChange(int id)
 {
-    return id == 7777 || id == 7778 || id == 7782 || id == 7783;
+    return vocabulary::isHouseholdKind(id);
 }
 
 bool KindsStore::isLockedForDelete(int id)
 {
-    return isLockedForChange(id) || id == 7784;
+    return isLockedForChange(id) || id == vocabulary::Hanging;
 }
 
 void KindsStore::setPickFilter(const QString &text)
 {
-    Dataset &list = kinds();
-    auto ordinary = filters::lessThan(u"id"_s, FirstReservedId);
+    auto ordinary = filters::lessThan(u"id"_s, vocabulary::FirstReserved);
     if (text.isEmpty())
-        list.setFilter(std::move(ordinary));
+        m_vidOper.setFilter(std::move(ordinary));
     else
-        list.setFilter(filters::allOf({std::move(ordinary), filters::beginsWith(u"vid"_s, text)}));
-    list.setFiltered(true);
+        m_vidOper.setFilter(filters::allOf({std::move(ordinary), filters::beginsWith(u"vid"_s, text)}));
+    m_vidOper.setFiltered(true);
 }
 
 void KindsStore::switchFilterOff()
 {
-    kinds().setFiltered(false);
+    m_vidOper.setFiltered(false);
 }
 
 Check KindsStore::checkNewName(const QString &name) const

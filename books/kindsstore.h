@@ -1,34 +1,31 @@
 #pragma once
 
 #include "core/outcome.h"
+#include "db/dataset.h"
 
 #include <QString>
 
 namespace kordel {
 
 class DataModule;
-class Dataset;
 
-// Operation kinds, accounts_dep.vid_oper, through the data module's
-// Vid_oper: the reserved kinds, the pick filter, the duplicate tests and
-// the writes.
+// Operation kinds, accounts_dep.vid_oper, through the list Vid_oper: the
+// reserved kinds, the pick filter, the duplicate tests and the writes.
 class KindsStore
 {
 public:
-    // Kinds from this id up are handled specially elsewhere; a pick offers
-    // only the kinds below it.
-    static constexpr int FirstReservedId = 7776;
-
     explicit KindsStore(DataModule &dataModule);
 
-    Dataset &kinds() const;
+    // Every kind by name; closed until a window opens it.
+    Dataset &kinds() { return m_vidOper; }
 
     // Household and average-piecework kinds: never changed nor picked.
     static bool isLockedForChange(int id);
-    // Those and the hanging kind 7784: never deleted.
+    // Those and the hanging kind: never deleted.
     static bool isLockedForDelete(int id);
 
-    // The pick list: ordinary kinds only, whose names begin with the text.
+    // The pick list: ordinary kinds only (below the reserved ones, which
+    // are handled specially elsewhere), whose names begin with the text.
     void setPickFilter(const QString &text);
     void switchFilterOff();
 
@@ -49,6 +46,7 @@ public:
 
 private:
     DataModule &m_data;
+    Dataset m_vidOper;
 };
 
 } // namespace kordel

@@ -1,7 +1,7 @@
 #include "books/kindswindow.h"
 
 #include "books/kindeditwindow.h"
-#include "core/datamodule.h"
+#include "books/kindsstore.h"
 #include "widgets/datagrid.h"
 #include "widgets/filteredit.h"
 #include "widgets/formkit.h"
@@ -13,8 +13,8 @@
 using namespace Qt::StringLiterals;
 
 namespace kordel {
-KindsWindow::KindsWindow(DataModule &dataModule, KindEditWindow &editWindow, QWidget *parent)
-    : ListWindow(parent), m_store(dataModule), m_edit(editWindow)
+KindsWindow::KindsWindow(KindsStore &store, KindEditWindow &editWindow, QWidget *parent)
+    : ListWindow(parent), m_store(store), m_edit(editWindow)
 {
     setObjectName(u"Form8"_s);
     setWindowTitle(u"Виды операций (8)"_s);
@@ -70,7 +70,7 @@ std::optional<KindPick> KindsWindow::pick()
     filterField()->clear();
     m_store.setPickFilter(filterField()->text());
     showModal();
-    // Vid_oper is shared with the price list, which lists every kind.
+    // Left as the menu lists it: every kind.
     m_store.switchFilterOff();
     m_store.kinds().close();
     return m_result;

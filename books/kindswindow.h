@@ -1,6 +1,5 @@
 #pragma once
 
-#include "books/kindsstore.h"
 #include "books/picks.h"
 #include "widgets/listwindow.h"
 
@@ -11,9 +10,9 @@ class QPushButton;
 namespace kordel {
 
 class DataGrid;
-class DataModule;
 class FilterEdit;
 class KindEditWindow;
+class KindsStore;
 
 // The operation kinds book (Form8), "Виды операций (8)".  Opened to pick,
 // it offers only the ordinary kinds and hands back the chosen one.
@@ -24,7 +23,7 @@ class KindsWindow : public ListWindow
 public:
     enum Mode { MenuMode = 0, PickMode = 1 };
 
-    KindsWindow(DataModule &dataModule, KindEditWindow &editWindow, QWidget *parent = nullptr);
+    KindsWindow(KindsStore &store, KindEditWindow &editWindow, QWidget *parent = nullptr);
 
     // Menu "Справочники" → "Операции": every kind, reserved ones included.
     void openFromMenu();
@@ -41,7 +40,7 @@ public:
 private:
     void showModal();
 
-    KindsStore m_store;
+    KindsStore &m_store;
     KindEditWindow &m_edit;
     QPushButton *m_add = nullptr;
     QPushButton *m_change = nullptr;

@@ -183,12 +183,12 @@ void NormGrid::finishEditing()
     }
 }
 
-NormWindow::NormWindow(DataModule &dataModule, QWidget *parent) : QDialog(parent), m_store(dataModule)
+NormWindow::NormWindow(OperationsStore &store, QWidget *parent) : QDialog(parent)
 {
     setObjectName(u"Form22"_s);
     setWindowTitle(u"Норматив"_s);
 
-    m_model = new NormModel(m_store, this);
+    m_model = new NormModel(store, this);
     connect(m_model, &NormModel::refused, this,
             [this](const QString &message) { messages::error(this, message); });
     // The driver's message, and a lost server connected again, as for any action.

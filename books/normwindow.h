@@ -86,7 +86,7 @@ class NormWindow : public QDialog
     Q_OBJECT
 
 public:
-    explicit NormWindow(DataModule &dataModule, QWidget *parent = nullptr);
+    explicit NormWindow(OperationsStore &store, QWidget *parent = nullptr);
 
     // Shows the operation's norm rows modally.  The caller reads its list
     // again afterwards.  False when the rows could not be read (the user has
@@ -103,7 +103,6 @@ public Q_SLOTS:
     void reject() override;
 
 private:
-    OperationsStore m_store;
     NormModel *m_model = nullptr;
     NormGrid *m_grid = nullptr;
     QPushButton *m_save = nullptr;

@@ -2,7 +2,7 @@
 
 #include "books/kindswindow.h"
 #include "books/productswindow.h"
-#include "core/datamodule.h"
+#include "core/vocabulary.h"
 #include "widgets/formkit.h"
 #include "widgets/guarded.h"
 #include "widgets/messages.h"
@@ -18,9 +18,9 @@ using namespace Qt::StringLiterals;
 
 namespace kordel {
 
-OperationEditWindow::OperationEditWindow(DataModule &dataModule, ProductsWindow &products, KindsWindow &kinds,
+OperationEditWindow::OperationEditWindow(OperationsStore &store, ProductsWindow &products, KindsWindow &kinds,
                                          QWidget *parent)
-    : QDialog(parent), m_data(dataModule), m_products(products), m_kinds(kinds), m_store(dataModule)
+    : QDialog(parent), m_store(store), m_products(products), m_kinds(kinds)
 {
     setObjectName(u"Form10"_s);
 
@@ -34,7 +34,9 @@ OperationEditWindow::OperationEditWindow(DataModule &dataModule, ProductsWindow 
     m_kindButton = makeButton(u"Button4"_s, u"..."_s, this);
     m_naimen = new QComboBox(this);
     m_naimen->setObjectName(u"ComboBox1"_s);
-    m_naimen->addItems({OperationsStore::naimenText(0), OperationsStore::naimenText(1)});
+    // The item's index is the naimen written.
+    m_naimen->addItems({OperationsStore::naimenText(vocabulary::FinishedProduct),
+                        OperationsStore::naimenText(vocabulary::Blank)});
 
     auto *save = makeButton(u"Button1"_s, u"Записать"_s, this, ButtonRole::Default);
     auto *cancel = makeButton(u"Button2"_s, u"Отмена"_s, this);
@@ -112,7 +114,6 @@ void OperationEditWindow::pickProduct()
 void OperationEditWindow::pickKind()
 {
     const auto kind = m_kinds.pick();
-    m_data.vidOper().setFiltered(false);
     if (kind)
         setKind(kind->id, kind->name);
 }

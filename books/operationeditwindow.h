@@ -34,7 +34,7 @@ public:
         int naimen = 0;
     };
 
-    OperationEditWindow(DataModule &dataModule, ProductsWindow &products, KindsWindow &kinds,
+    OperationEditWindow(OperationsStore &store, ProductsWindow &products, KindsWindow &kinds,
                         QWidget *parent = nullptr);
 
     // "Добавить": empty fields, "Готовая продукция".  True when saved; the
@@ -57,10 +57,9 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    DataModule &m_data;
+    OperationsStore &m_store;
     ProductsWindow &m_products;
     KindsWindow &m_kinds;
-    OperationsStore m_store;
 
     QLineEdit *m_product = nullptr;
     QLineEdit *m_kind = nullptr;

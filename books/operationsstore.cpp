@@ -1,8 +1,7 @@
 #include "books/operationsstore.h"
 
 #include "core/datamodule.h"
-#include "db/command.h"
-#include "db/dataset.h"
+#include "core/vocabulary.h"
 
 using namespace Qt::StringLiterals;
 
@@ -25,74 +24,98 @@ std::optional<int> intOrNull(const QVariant &value)
     return value.isNull() ? std::nullopt : std::optional<int>(value.toInt());
 }
 
-} // namespace
-
-bool OperationsStore::canDelete(int operationId)
+// The statement of a variant of the operation list.  The naimen texts, the
+// first reserved id and the hanging distribution are bound parameters.
+QString listSql(OperationList list)
 {
-    // Household kinds, average piecework and the hanging distribution are
-    // read by other windows; the other reserved operations may go.
-    switch (operationId) {
-    case 7777:
-    case 7778:
-    case 7782:
-    case 7783:
-    case 7784:
-        return false;
-    default:
-        return true;
-    }
-}
-
-QString OperationsStore::listSql(OperationList list)
-{
-    switch (list) {
-    case OperationList::Menu:
+    const QString nmn = u"case oper.naimen when :finished then :finished_text else :blank_text end as nmn"_s;
+    const QString grouping =
+        u"group by izdel.MARKA, vid_oper.VID, oper.NAIMEN, oper.id, oper.i_id, oper.VID, i.s_caption\n"_s;
+    const QString order = u"order by izdel.marka, vid_oper.vid, oper.naimen"_s;
+    if (list == OperationList::Menu) {
         // Left joins keep an operation without norm rows (and a product
         // without a group) in the list.  Reserved operations stay hidden
-        // until they have a norm row, as in the stored list: they are not
+        // until they have a norm row, as in the pickers' list: they are not
         // for casual deleting.
-        return u"select izdel.MARKA, vid_oper.VID, oper.NAIMEN, i.s_caption, (SELECT (CASE naimen WHEN 0 "
-               u"THEN "
-               "'Готовая продукция' ELSE 'Заготовки' END)) as nmn,\n"
+        return u"select izdel.MARKA, vid_oper.VID, oper.NAIMEN, i.s_caption, "_s + nmn +
+               u",\n"
                "count(norm.o_id) norma, min(norm.price)::numeric cena, oper.id, oper.i_id, oper.VID as "
                "oper_vid\n"
                "from accounts_dep.OPER\n"
                "join accounts_dep.IZDEL on OPER.i_id=IZDEL.id\n"
                "join accounts_dep.VID_OPER on oper.vid=vid_oper.id\n"
                "left join cmn_classifier.item i on i.id=izdel.id_class_item\n"
-               "left join accounts_dep.norm on norm.o_id=oper.id\n"
-               "group by izdel.MARKA, vid_oper.VID, oper.NAIMEN, oper.id, oper.i_id, oper.VID, i.s_caption\n"
-               "having count(norm.o_id) > 0 or oper.id < 7776\n"
-               "order by izdel.marka, vid_oper.vid, oper.naimen"_s;
-    case OperationList::Pick:
-        return DataModule::priceListSql();
-    case OperationList::EntryPick:
-        return u"select izdel.MARKA, vid_oper.VID, oper.NAIMEN, i.s_caption  , (SELECT (CASE naimen WHEN 0 "
-               u"THEN "
-               "'Готовая продукция' ELSE 'Заготовки' END)) as nmn, count(o_id) norma, min(price)::numeric "
-               "cena, "
-               "oper.id, oper.i_id, oper.VID as oper_vid  from "
-               "accounts_dep.norm,accounts_dep.OPER,accounts_dep.IZDEL,"
-               "accounts_dep.VID_OPER, cmn_classifier.item i  where OPER.i_id=IZDEL.id and norm.o_id=oper.id "
-               "and "
-               "oper.vid=vid_oper.id and i.id =izdel.id_class_item and oper.id <> 7784  group by "
-               "izdel.MARKA, "
-               "vid_oper.VID, oper.NAIMEN, oper.id, oper.i_id, oper.VID, i.s_caption  order by izdel.marka, "
-               "vid_oper.vid, oper.naimen"_s;
-    case OperationList::Export:
-        return u"select izdel.MARKA, vid_oper.VID, oper.NAIMEN, (SELECT (CASE naimen WHEN 0 THEN "
-               "'Готовая продукция' ELSE 'Заготовки' END)) as nmn, oper.CENA_new as cena, oper.id, "
-               "oper.i_id,\n"
-               "oper.VID as oper_vid from accounts_dep.OPER,accounts_dep.IZDEL,accounts_dep.VID_OPER "
-               "where OPER.i_id=IZDEL.id\n"
-               "and oper.vid=vid_oper.id order by izdel.marka, vid_oper.vid, oper.naimen"_s;
+               "left join accounts_dep.norm on norm.o_id=oper.id\n"_s +
+               grouping + u"having count(norm.o_id) > 0 or oper.id < :first_reserved\n"_s + order;
     }
-    return {};
+    // The entry window leaves out the hanging distribution.
+    const QString entryOnly = list == OperationList::EntryPick ? u" and oper.id <> :hanging"_s : QString();
+    return u"select izdel.MARKA, vid_oper.VID, oper.NAIMEN, i.s_caption, "_s + nmn +
+           u",\n"
+           "count(o_id) norma, min(price)::numeric cena, oper.id, oper.i_id, oper.VID as oper_vid\n"
+           "from accounts_dep.norm,accounts_dep.OPER,accounts_dep.IZDEL,accounts_dep.VID_OPER, "
+           "cmn_classifier.item i\n"
+           "where OPER.i_id=IZDEL.id and norm.o_id=oper.id and oper.vid=vid_oper.id and i.id "
+           "=izdel.id_class_item"_s +
+           entryOnly + u"\n"_s + grouping + order;
+}
+
+const QString insertSql = u"insert into accounts_dep.oper(vid, naimen, i_id, cena_new) "
+                          "values (:vid, :naimen, :i_id, 0) returning id"_s;
+// cena_new is the other software's price: left as it is.
+const QString updateSql = u"update accounts_dep.oper set vid=:vid, naimen=:naimen, i_id=:i_id where id=:id"_s;
+const QString deleteSql = u"delete from accounts_dep.oper where id=:id"_s;
+
+} // namespace
+
+OperationsStore::OperationsStore(DataModule &dataModule)
+    : m_data(dataModule), m_oper(dataModule.connectionName(), u"Oper"_s, listSql(OperationList::Pick)),
+      m_operIns(dataModule.connectionName(), u"Oper_ins"_s, insertSql),
+      m_operEd(dataModule.connectionName(), u"Oper_ed"_s, updateSql),
+      m_operDel(dataModule.connectionName(), u"Oper_del"_s, deleteSql)
+{
+    // What the statements of every variant name; each uses some of them.
+    m_oper.setParam(u"finished"_s, vocabulary::FinishedProduct);
+    m_oper.setParam(u"finished_text"_s, vocabulary::FinishedProductText);
+    m_oper.setParam(u"blank_text"_s, vocabulary::BlankText);
+    m_oper.setParam(u"first_reserved"_s, vocabulary::FirstReserved);
+    m_oper.setParam(u"hanging"_s, vocabulary::Hanging);
+}
+
+bool OperationsStore::canChange(int operationId)
+{
+    return operationId <= vocabulary::FirstReserved;
+}
+
+bool OperationsStore::canDelete(int operationId)
+{
+    // Household kinds, average piecework and the hanging distribution are
+    // read by other windows; the other reserved operations may go.
+    return !vocabulary::isHouseholdKind(operationId) && operationId != vocabulary::Hanging;
+}
+
+void OperationsStore::openList(OperationList variant)
+{
+    m_oper.close();
+    m_oper.setFiltered(false);
+    m_oper.setSql(listSql(variant));
+    m_oper.open();
+}
+
+void OperationsStore::closeList()
+{
+    m_oper.close();
+    m_oper.setFiltered(false);
+}
+
+void OperationsStore::setMarkFilter(const QString &text)
+{
+    m_oper.applyFilter(text.trimmed().isEmpty() ? Dataset::Filter() : filters::contains(u"marka"_s, text));
 }
 
 QString OperationsStore::naimenText(int naimen)
 {
-    return naimen == 0 ? u"Готовая продукция"_s : u"Заготовки"_s;
+    return naimen == vocabulary::FinishedProduct ? vocabulary::FinishedProductText : vocabulary::BlankText;
 }
 
 QString OperationsStore::operationText(const QString &mark, const QString &kind, int naimen)
@@ -107,7 +130,7 @@ Decimal OperationsStore::finalPrice(const Decimal &basePrice, bool dayOff, int s
         price = price * Decimal::fromInt(2);
     if (shift == 3)
         price = price * *Decimal::parse(u"1.2");
-    else if (shift == 4)
+    else if (shift == vocabulary::OvertimeShift)
         price = price * *Decimal::parse(u"1.5");
     return price;
 }
@@ -131,21 +154,17 @@ Check OperationsStore::checkUnique(int kindId, int naimen, int productId, int ex
     return m_data.countCheck(statement, params, u"Операция с такими параметрами уже заведена!"_s);
 }
 
-int OperationsStore::insertOperation(int kindId, int naimen, int productId) const
+int OperationsStore::insertOperation(int kindId, int naimen, int productId)
 {
-    return m_data.operIns()
-        .runReturning(u"insert into accounts_dep.oper(vid, naimen, i_id, cena_new) "
-                      "values (:vid, :naimen, :i_id, 0) returning id"_s,
-                      {{u"vid"_s, kindId}, {u"naimen"_s, naimen}, {u"i_id"_s, productId}})
+    return m_operIns
+        .runReturning(insertSql, {{u"vid"_s, kindId}, {u"naimen"_s, naimen}, {u"i_id"_s, productId}})
         .toInt();
 }
 
-void OperationsStore::updateOperation(int operationId, int kindId, int naimen, int productId) const
+void OperationsStore::updateOperation(int operationId, int kindId, int naimen, int productId)
 {
-    // cena_new is the other software's price: left as it is.
-    m_data.operEd().run(
-        u"update accounts_dep.oper set vid=:vid, naimen=:naimen, i_id=:i_id where id=:id"_s,
-        {{u"vid"_s, kindId}, {u"naimen"_s, naimen}, {u"i_id"_s, productId}, {u"id"_s, operationId}});
+    m_operEd.run(updateSql,
+                 {{u"vid"_s, kindId}, {u"naimen"_s, naimen}, {u"i_id"_s, productId}, {u"id"_s, operationId}});
 }
 
 Check OperationsStore::checkNotInJournal(int operationId) const
@@ -154,17 +173,19 @@ Check OperationsStore::checkNotInJournal(int operationId) const
                              {{u"id"_s, operationId}}, u"Операция есть в журнале смен, удалить её нельзя!"_s);
 }
 
-void OperationsStore::deleteOperation(int operationId) const
+void OperationsStore::deleteOperation(int operationId)
 {
-    Command &del = m_data.operDel();
-    del.clearParams();
-    del.setParam(u"id"_s, operationId);
-    del.execute();
+    m_operDel.run(deleteSql, {{u"id"_s, operationId}});
 }
 
 QList<PriceExportRow> OperationsStore::exportRows() const
 {
-    Dataset rows(m_data.connectionName(), u"XLS_Rep"_s, listSql(OperationList::Export));
+    Dataset rows(
+        m_data.connectionName(), u"XLS_Rep"_s,
+        u"select izdel.MARKA, vid_oper.VID, oper.NAIMEN, oper.CENA_new as cena, oper.id, oper.i_id,\n"
+        "oper.VID as oper_vid from accounts_dep.OPER,accounts_dep.IZDEL,accounts_dep.VID_OPER "
+        "where OPER.i_id=IZDEL.id\n"
+        "and oper.vid=vid_oper.id order by izdel.marka, vid_oper.vid, oper.naimen"_s);
     rows.open();
     QList<PriceExportRow> result;
     result.reserve(rows.recordCount());

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "core/outcome.h"
+#include "db/command.h"
+#include "db/dataset.h"
 #include "db/decimal.h"
 
 #include <QList>
@@ -11,21 +13,19 @@ namespace kordel {
 
 class DataModule;
 
-// The variants of the operation list, one statement with the same columns
-// (marka, vid, naimen, s_caption, nmn, norma, cena, id, i_id, oper_vid).
+// The variants of the operation list, each a fixed statement with the same
+// columns (marka, vid, naimen, s_caption, nmn, norma, cena, id, i_id,
+// oper_vid).
 enum class OperationList {
     // The book from the menu: every operation, also those still without a
     // norm row (norma 0, no price), so that an operation saved without its
     // first norm row can still be finished.
     Menu,
-    // The data module's stored list: operations with their norm rows.
+    // The pickers' list: operations with their norm rows.
     Pick,
     // The entry window's pick: as Pick, without the hanging distribution,
     // whose rows the brigade window writes.
     EntryPick,
-    // The workbook of "Excel": every operation with the other software's
-    // price (cena is oper.cena_new), norm rows or not.
-    Export,
 };
 
 // One norm row (price tier) of an operation; empty values are nulls.
@@ -47,19 +47,28 @@ struct PriceExportRow
 };
 
 // Statements and rules of the price list: operations (product x kind x
-// finished/blank) and their norm rows.
+// finished/blank) and their norm rows.  The list Oper shows one variant of
+// the operation list at a time, read with that variant's own statement.
 class OperationsStore
 {
 public:
-    explicit OperationsStore(DataModule &dataModule) : m_data(dataModule) {}
+    explicit OperationsStore(DataModule &dataModule);
 
-    // Ids above 7776 belong to the rows other windows handle specially.
-    static constexpr int reservedBoundary = 7776;
-    static bool canChange(int operationId) { return operationId <= reservedBoundary; }
-    static bool canPick(int operationId) { return operationId <= reservedBoundary; }
+    // Operations above the first reserved id are the rows other windows
+    // handle specially: never changed nor picked here.
+    static bool canChange(int operationId);
+    static bool canPick(int operationId) { return canChange(operationId); }
     static bool canDelete(int operationId);
 
-    static QString listSql(OperationList list);
+    // Oper: the operation list, closed until openList().
+    Dataset &operations() { return m_oper; }
+    // Reads the list of `variant`, unfiltered, at its first row; throws DbError.
+    void openList(OperationList variant);
+    // Closes the list; the next opening starts without a filter.
+    void closeList();
+    // Operations whose mark contains the text, letter case ignored; a text
+    // of blanks shows every one.
+    void setMarkFilter(const QString &text);
 
     // "Готовая продукция" / "Заготовки".
     static QString naimenText(int naimen);
@@ -74,13 +83,15 @@ public:
     // Duplicate test on (kind, naimen, product), the operation `exceptId`
     // itself left out (0: none).
     Check checkUnique(int kindId, int naimen, int productId, int exceptId) const;
-    int insertOperation(int kindId, int naimen, int productId) const; // returns the new id
-    void updateOperation(int operationId, int kindId, int naimen, int productId) const;
+    int insertOperation(int kindId, int naimen, int productId); // returns the new id
+    void updateOperation(int operationId, int kindId, int naimen, int productId);
     // Journal rows of a deleted operation would drop out of the journal and
     // could no longer be corrected there: refused.
     Check checkNotInJournal(int operationId) const;
-    void deleteOperation(int operationId) const;
+    void deleteOperation(int operationId);
 
+    // The rows of the workbook of "Excel": every operation with the other
+    // software's price (oper.cena_new), norm rows or not, by mark.
     QList<PriceExportRow> exportRows() const;
 
     // Norm rows of one operation, by norma.
@@ -97,6 +108,10 @@ public:
 
 private:
     DataModule &m_data;
+    Dataset m_oper;
+    Command m_operIns;
+    Command m_operEd;
+    Command m_operDel;
 };
 
 } // namespace kordel

@@ -2,7 +2,6 @@
 
 #include "books/normwindow.h"
 #include "books/operationeditwindow.h"
-#include "core/datamodule.h"
 #include "widgets/datagrid.h"
 #include "widgets/excelwriter.h"
 #include "widgets/filteredit.h"
@@ -40,18 +39,18 @@ QList<GridColumn> priceListColumns()
 
 } // namespace
 
-PriceListWindow::PriceListWindow(DataModule &dataModule, OperationEditWindow &editWindow,
+PriceListWindow::PriceListWindow(OperationsStore &store, OperationEditWindow &editWindow,
                                  NormWindow &normWindow, QWidget *parent)
-    : ListWindow(parent), m_data(dataModule), m_edit(editWindow), m_norms(normWindow), m_store(dataModule)
+    : ListWindow(parent), m_store(store), m_edit(editWindow), m_norms(normWindow)
 {
     setObjectName(u"Form4"_s);
     setWindowTitle(u"Цены (4)"_s);
 
-    m_filter = addFilter(u"Edit1"_s, FilterEdit::Keys::ConsumeKeyDown, m_data.oper());
+    m_filter = addFilter(u"Edit1"_s, FilterEdit::Keys::ConsumeKeyDown, m_store.operations());
     m_prices = new QCheckBox(u"Цены"_s, this);
     m_prices->setObjectName(u"CheckBox1"_s);
 
-    m_grid = addGrid(u"DBGrid1"_s, priceListColumns(), m_data.oper());
+    m_grid = addGrid(u"DBGrid1"_s, priceListColumns(), m_store.operations());
 
     m_add = makeButton(u"Button1"_s, u"Добавить"_s, this);
     m_change = makeButton(u"Button2"_s, u"Изменить"_s, this);
@@ -81,33 +80,19 @@ PriceListWindow::PriceListWindow(DataModule &dataModule, OperationEditWindow &ed
 
 void PriceListWindow::openFromMenu()
 {
-    Dataset &oper = m_data.oper();
-    // The stored statement serves the pickers; the menu lists every operation.
-    const QString storedSql = oper.sql();
     m_pickMode = false;
     enterMode(ListMode::Menu);
-
-    const bool opened = guarded(this, [&] {
-        oper.close();
-        oper.setSql(OperationsStore::listSql(OperationList::Menu));
-        oper.open();
-    });
-    // The field and the list agree, whatever an earlier opening left.
+    const bool opened = guarded(this, [&] { m_store.openList(OperationList::Menu); });
+    // The field keeps its text from the last opening, and the list follows it.
     applyFilter(m_filter->text());
     if (opened)
         exec();
-    oper.close();
-    oper.setSql(storedSql);
-    // Others open Oper too; the field keeps its text for the next opening.
-    oper.setFiltered(false);
+    m_store.closeList();
 }
 
 std::optional<OperationPick> PriceListWindow::pick(OperationList list, int locateOperationId, bool dayOff,
                                                    int shift)
 {
-    Dataset &oper = m_data.oper();
-    const QString storedSql = oper.sql();
-    const bool wasOpen = oper.isOpen();
     m_pickMode = true;
     m_dayOff = dayOff;
     m_shift = shift;
@@ -115,12 +100,10 @@ std::optional<OperationPick> PriceListWindow::pick(OperationList list, int locat
     enterMode(ListMode::Pick);
     m_filter->setEnabled(true);
     m_filter->clear();
-    applyFilter(QString());
 
     const bool opened = guarded(this, [&] {
-        oper.close();
-        oper.setSql(OperationsStore::listSql(list));
-        oper.open();
+        m_store.openList(list);
+        Dataset &oper = m_store.operations();
         if (locateOperationId == 0 || !oper.locate(u"id"_s, locateOperationId))
             oper.first();
     });
@@ -129,20 +112,13 @@ std::optional<OperationPick> PriceListWindow::pick(OperationList list, int locat
 
     m_change->setDefault(false);
     m_pickMode = false;
-    oper.close();
-    oper.setSql(storedSql);
-    oper.setFiltered(false);
-    // A caller that had the list open finds it open again, over its own
-    // statement; not while the server is gone, which has just been told.
-    if (wasOpen && (opened || !isConnectionDown()))
-        guarded(parentWidget(), [&] { oper.open(); });
+    m_store.closeList();
     return std::exchange(m_pick, std::nullopt);
 }
 
 void PriceListWindow::applyFilter(const QString &text)
 {
-    Dataset &oper = m_data.oper();
-    oper.applyFilter(text.trimmed().isEmpty() ? Dataset::Filter() : filters::contains(u"marka"_s, text));
+    m_store.setMarkFilter(text);
 }
 
 void PriceListWindow::gridDoubleClicked()
@@ -164,12 +140,12 @@ void PriceListWindow::addOperation()
     // The list shows it then, unless the server is gone, which the norm
     // window has just told.
     if (m_norms.edit(operationId) || !isConnectionDown())
-        guarded(this, [&] { reopenAt(m_data.oper(), u"id"_s, operationId, 0); });
+        guarded(this, [&] { reopenAt(m_store.operations(), u"id"_s, operationId, 0); });
 }
 
 void PriceListWindow::changeOrPick()
 {
-    Dataset &oper = m_data.oper();
+    Dataset &oper = m_store.operations();
     if (!oper.hasCurrent())
         return;
     const int operationId = oper.intValue(u"id"_s);
@@ -188,12 +164,12 @@ void PriceListWindow::changeOrPick()
     operation.naimen = oper.intValue(u"naimen"_s);
     const int recNo = oper.recNo();
     if (m_edit.change(operation))
-        guarded(this, [&] { reopenAt(m_data.oper(), u"id"_s, operationId, recNo); });
+        guarded(this, [&] { reopenAt(m_store.operations(), u"id"_s, operationId, recNo); });
 }
 
 void PriceListWindow::makePick()
 {
-    Dataset &oper = m_data.oper();
+    Dataset &oper = m_store.operations();
     if (!oper.hasCurrent() || !OperationsStore::canPick(oper.intValue(u"id"_s)))
         return;
     OperationPick pick;
@@ -212,7 +188,7 @@ void PriceListWindow::makePick()
 
 void PriceListWindow::deleteOperation()
 {
-    Dataset &oper = m_data.oper();
+    Dataset &oper = m_store.operations();
     if (m_pickMode || !oper.hasCurrent())
         return;
     const int operationId = oper.intValue(u"id"_s);
@@ -225,20 +201,20 @@ void PriceListWindow::deleteOperation()
         if (!messages::askDelete(this, u"Удалить операцию?"_s))
             return;
         m_store.deleteOperation(operationId);
-        reopenAt(m_data.oper(), u"id"_s, 0, recNo);
+        reopenAt(m_store.operations(), u"id"_s, 0, recNo);
     });
 }
 
 void PriceListWindow::openNorms()
 {
-    Dataset &oper = m_data.oper();
+    Dataset &oper = m_store.operations();
     if (m_pickMode || !oper.hasCurrent())
         return;
     const int operationId = oper.intValue(u"id"_s);
     const int recNo = oper.recNo();
     // Unread norm rows changed nothing: the failure has been told once.
     if (m_norms.edit(operationId))
-        guarded(this, [&] { reopenAt(m_data.oper(), u"id"_s, operationId, recNo); });
+        guarded(this, [&] { reopenAt(m_store.operations(), u"id"_s, operationId, recNo); });
 }
 
 void PriceListWindow::exportToExcel()

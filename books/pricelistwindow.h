@@ -13,7 +13,6 @@ class QPushButton;
 namespace kordel {
 
 class DataGrid;
-class DataModule;
 class FilterEdit;
 class NormWindow;
 class OperationEditWindow;
@@ -26,14 +25,14 @@ class PriceListWindow : public ListWindow
     Q_OBJECT
 
 public:
-    PriceListWindow(DataModule &dataModule, OperationEditWindow &editWindow, NormWindow &normWindow,
+    PriceListWindow(OperationsStore &store, OperationEditWindow &editWindow, NormWindow &normWindow,
                     QWidget *parent = nullptr);
 
     // Menu mode: every operation, also those still without a norm row.
     void openFromMenu();
-    // Pick mode over the caller's variant of the list: positioned on
-    // `locateOperationId` (0: the first row).  Empty when the user leaves
-    // without picking.
+    // Pick mode over the caller's variant of the list, which the store
+    // reads: positioned on `locateOperationId` (0: the first row).  Empty
+    // when the user leaves without picking.
     std::optional<OperationPick> pick(OperationList list, int locateOperationId, bool dayOff, int shift);
 
     // Where "Excel" saves its workbooks; empty (the default) means the
@@ -54,10 +53,9 @@ private:
     void gridDoubleClicked();
     void makePick();
 
-    DataModule &m_data;
+    OperationsStore &m_store;
     OperationEditWindow &m_edit;
     NormWindow &m_norms;
-    OperationsStore m_store;
 
     FilterEdit *m_filter = nullptr;
     DataGrid *m_grid = nullptr;

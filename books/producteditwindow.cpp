@@ -1,7 +1,6 @@
 #include "books/producteditwindow.h"
 
 #include "books/productsstore.h"
-#include "core/datamodule.h"
 #include "widgets/formkit.h"
 #include "widgets/guarded.h"
 #include "widgets/messages.h"
@@ -50,8 +49,7 @@ protected:
 
 } // namespace
 
-ProductEditWindow::ProductEditWindow(DataModule &dataModule, QWidget *parent)
-    : QDialog(parent), m_data(dataModule), m_store(std::make_unique<ProductsStore>(dataModule))
+ProductEditWindow::ProductEditWindow(ProductsStore &store, QWidget *parent) : QDialog(parent), m_store(store)
 {
     setObjectName(u"Form7"_s);
     setWindowTitle(u"Заведение нового изделия (7)"_s);
@@ -85,8 +83,6 @@ ProductEditWindow::ProductEditWindow(DataModule &dataModule, QWidget *parent)
     connect(m_group, &QComboBox::activated, this, [this] { m_lastGroup = chosenGroup(); });
 }
 
-ProductEditWindow::~ProductEditWindow() = default;
-
 bool ProductEditWindow::addProduct()
 {
     m_mode = NewProduct;
@@ -113,14 +109,14 @@ bool ProductEditWindow::run()
     if (!guarded(this, [this] { openGroups(); }))
         return false;
     const bool written = exec() == QDialog::Accepted;
-    m_store->groups().close();
+    m_store.groups().close();
     m_group->clear();
     return written;
 }
 
 void ProductEditWindow::openGroups()
 {
-    Dataset &groups = m_store->groups();
+    Dataset &groups = m_store.groups();
     groups.open();
     m_group->clear();
     for (int row = 0; row < groups.recordCount(); ++row)
@@ -148,7 +144,7 @@ void ProductEditWindow::save()
     guarded(this, [this] {
         m_lastGroup = chosenGroup();
         const ProductsStore::Fields fields{m_mark->text(), m_massa->text(), m_lastGroup};
-        if (messages::passes(this, m_store->save(m_mode == ChangeProduct ? m_id : 0, fields).check))
+        if (messages::passes(this, m_store.save(m_mode == ChangeProduct ? m_id : 0, fields)))
             accept();
     });
 }

@@ -1,14 +1,12 @@
 #pragma once
 
 #include <QDialog>
-#include <memory>
 
 class QComboBox;
 class QLineEdit;
 
 namespace kordel {
 
-class DataModule;
 class ProductsStore;
 
 // The product edit window (Form7): mark, "Расценка" (the boxes per piece,
@@ -20,8 +18,7 @@ class ProductEditWindow : public QDialog
 public:
     enum Mode { NewProduct = 1, ChangeProduct = 2 };
 
-    explicit ProductEditWindow(DataModule &dataModule, QWidget *parent = nullptr);
-    ~ProductEditWindow() override;
+    explicit ProductEditWindow(ProductsStore &store, QWidget *parent = nullptr);
 
     // Shows the window modally for a new product; true when one was written.
     // The group chosen last time is offered again.
@@ -43,8 +40,7 @@ private:
     void selectGroup(int groupId);
     int chosenGroup() const;
 
-    DataModule &m_data;
-    std::unique_ptr<ProductsStore> m_store;
+    ProductsStore &m_store;
     Mode m_mode = NewProduct;
     int m_id = 0;
     int m_lastGroup = 0;

@@ -1,6 +1,7 @@
 #include "books/productsstore.h"
 
 #include "core/datamodule.h"
+#include "core/vocabulary.h"
 #include "db/decimal.h"
 #include "db/transaction.h"
 #include "journal/hoursupkeep.h"
@@ -18,32 +19,29 @@ const QString kDuplicate = u"Такая марка изделия уже зав�
 
 ProductsStore::ProductsStore(DataModule &dataModule)
     : m_data(dataModule),
+      m_izdel(dataModule.connectionName(), u"Izdel"_s, u"select *  from accounts_dep.IZDEL order by marka"_s),
       m_groups(dataModule.connectionName(), u"Groups"_s,
                u"select * from cmn_classifier.item where id_level=2 and b_excluded=0 order by s_caption"_s),
       m_write(dataModule.connectionName(), u"productWrite"_s)
 {}
 
-Dataset &ProductsStore::products() const
-{
-    return m_data.izdel();
-}
-
 bool ProductsStore::isReserved(int id)
 {
-    return id == 7777 || id == 7778 || id == 7782 || id == 7783;
+    // The household and average-piecework products.
+    return vocabulary::isHouseholdKind(id);
 }
 
-ProductsStore::SaveOutcome ProductsStore::save(int id, const Fields &fields)
+Checked<int> ProductsStore::save(int id, const Fields &fields)
 {
     const QString mark = fields.mark.trimmed();
     const QString massaText = fields.massa.trimmed();
     if (mark.isEmpty() || massaText.isEmpty() || fields.groupId == 0)
-        return {Saved::Incomplete, Check::refused(kIncomplete), 0};
+        return Check::refused(kIncomplete);
     // The key filter lets only digits and a point through, but a pasted text
     // or a second point must not reach the database.
     const std::optional<Decimal> massa = Decimal::parse(massaText);
     if (!massa)
-        return {Saved::NotANumber, Check::refused(kNotANumber), 0};
+        return Check::refused(kNotANumber);
 
     // Marks are compared without regard to letter case, Cyrillic included.
     QString check =
@@ -55,7 +53,7 @@ ProductsStore::SaveOutcome ProductsStore::save(int id, const Fields &fields)
     }
     const Check unique = m_data.countCheck(check, checkParams, kDuplicate);
     if (unique.isRefused())
-        return {Saved::Duplicate, unique, 0};
+        return unique;
 
     const Params params{{u"marka"_s, mark}, {u"massa"_s, massa->toString()}, {u"grp"_s, fields.groupId}};
     if (id == 0) {
@@ -64,14 +62,14 @@ ProductsStore::SaveOutcome ProductsStore::save(int id, const Fields &fields)
                                  u"s_description, id_msm_bs, massa, id_class_item) "
                                  "VALUES(:marka, '', 6, :massa::numeric, :grp) returning id"_s,
                                  params);
-        return {Saved::Written, Check::passed(), created.toInt()};
+        return Checked<int>::passed(created.toInt());
     }
     Params update = params;
     update.insert(u"id"_s, id);
     m_write.run(u"UPDATE cmn_gds_and_srv.gds_and_srv SET s_caption=:marka, s_description='', "
                 "id_msm_bs=6, massa=:massa::numeric, id_class_item=:grp where id=:id"_s,
                 update);
-    return {Saved::Written, Check::passed(), id};
+    return Checked<int>::passed(id);
 }
 
 int ProductsStore::journalRows(int id) const
@@ -117,8 +115,10 @@ bool ProductsStore::remove(int id, const DeleteAnswers &answers)
         // distribution from the journal, the others from elsewhere.
         Dataset gone(connection, u"deletedJournal"_s,
                      u"delete from accounts_dep.smena s where s.i_id=:id returning s.w_id, s.smena, s.data, "
-                     "case when s.o_id < 7777 or s.o_id = 7784 then 1 else 0 end as counted"_s);
+                     "case when s.o_id < :household or s.o_id = :hanging then 1 else 0 end as counted"_s);
         gone.setParam(u"id"_s, id);
+        gone.setParam(u"household"_s, vocabulary::HouseholdWork);
+        gone.setParam(u"hanging"_s, vocabulary::Hanging);
         gone.open();
         QList<HoursUpkeep::ShiftDay> days;
         for (int row = 0; row < gone.recordCount(); ++row) {

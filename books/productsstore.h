@@ -17,8 +17,8 @@ class ProductsStore
 public:
     explicit ProductsStore(DataModule &dataModule);
 
-    // The data module's Izdel: every product, ordered by mark.
-    Dataset &products() const;
+    // Izdel: every product, ordered by mark; closed until a window opens it.
+    Dataset &products() { return m_izdel; }
     // The groups a product may be given: level-2 groups in use, by name.
     Dataset &groups() { return m_groups; }
 
@@ -32,16 +32,10 @@ public:
         QString massa; // "Расценка" as typed: digits with "." or ","
         int groupId = 0;
     };
-    enum class Saved { Written, Incomplete, NotANumber, Duplicate };
-    struct SaveOutcome
-    {
-        Saved status = Saved::Written;
-        Check check = Check::passed(); // the refusal the window shows
-        int id = 0;                    // the written product
-    };
-    // Writes a new product (id 0) or changes product `id`; a refusal writes
-    // nothing.  Throws DbError.
-    SaveOutcome save(int id, const Fields &fields);
+    // Writes a new product (id 0) or changes product `id`, and gives back
+    // the written product's id.  Refused, writing nothing, when a field is
+    // empty, "Расценка" is no number or the mark is taken.  Throws DbError.
+    Checked<int> save(int id, const Fields &fields);
 
     // The product's journal rows, of any date.
     int journalRows(int id) const;
@@ -75,6 +69,7 @@ public:
 
 private:
     DataModule &m_data;
+    Dataset m_izdel;
     Dataset m_groups;
     Command m_write;
 };

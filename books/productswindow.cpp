@@ -2,7 +2,6 @@
 
 #include "books/producteditwindow.h"
 #include "books/productsstore.h"
-#include "core/datamodule.h"
 #include "db/decimal.h"
 #include "widgets/datagrid.h"
 #include "widgets/filteredit.h"
@@ -18,21 +17,20 @@ using namespace Qt::StringLiterals;
 
 namespace kordel {
 
-ProductsWindow::ProductsWindow(DataModule &dataModule, ProductEditWindow &editor, QWidget *parent)
-    : ListWindow(parent), m_data(dataModule), m_editor(editor),
-      m_store(std::make_unique<ProductsStore>(dataModule))
+ProductsWindow::ProductsWindow(ProductsStore &store, ProductEditWindow &editor, QWidget *parent)
+    : ListWindow(parent), m_store(store), m_editor(editor)
 {
     setObjectName(u"Form3"_s);
     setWindowTitle(u"Изделия (3)"_s);
 
-    FilterEdit *filter = addFilter(u"Edit1"_s, FilterEdit::Keys::ArrowsOnly, m_store->products());
+    FilterEdit *filter = addFilter(u"Edit1"_s, FilterEdit::Keys::ArrowsOnly, m_store.products());
 
     DataGrid *list =
         addGrid(u"DBGrid1"_s,
                 {{u"marka"_s, u"Марка изделия"_s},
                  {u"nom"_s, u"Номенклатурная группа"_s},
                  {u"massa"_s, u"Коробки"_s, Qt::AlignLeft | Qt::AlignVCenter, false, formats::number}},
-                m_store->products());
+                m_store.products());
     list->setColumnWidth(0, 220);
     list->setColumnWidth(1, 220);
 
@@ -56,14 +54,12 @@ ProductsWindow::ProductsWindow(DataModule &dataModule, ProductEditWindow &editor
     connect(exit, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-ProductsWindow::~ProductsWindow() = default;
-
 void ProductsWindow::openFromMenu()
 {
     m_mode = MenuMode;
     m_picked.reset();
     enterMode(ListMode::Menu);
-    runOver(m_store->products());
+    runOver(m_store.products());
 }
 
 std::optional<ProductPick> ProductsWindow::pick()
@@ -73,7 +69,7 @@ std::optional<ProductPick> ProductsWindow::pick()
     enterMode(ListMode::Pick);
     filterField()->setEnabled(true);
     filterField()->clear();
-    runOver(m_store->products());
+    runOver(m_store.products());
     m_change->setDefault(false);
     m_mode = MenuMode;
     return std::exchange(m_picked, std::nullopt);
@@ -81,7 +77,7 @@ std::optional<ProductPick> ProductsWindow::pick()
 
 void ProductsWindow::applyFilter(const QString &text)
 {
-    Dataset &products = m_store->products();
+    Dataset &products = m_store.products();
     products.applyFilter(text.isEmpty() ? Dataset::Filter() : filters::beginsWith(u"marka"_s, text));
 }
 
@@ -89,12 +85,12 @@ void ProductsWindow::addProduct()
 {
     if (m_mode != MenuMode)
         return;
-    reopenAfter(this, m_store->products(), [this] { return m_editor.addProduct(); });
+    reopenAfter(this, m_store.products(), [this] { return m_editor.addProduct(); });
 }
 
 void ProductsWindow::changeProduct()
 {
-    Dataset &products = m_store->products();
+    Dataset &products = m_store.products();
     if (!products.hasCurrent())
         return;
     const int id = products.intValue(u"id"_s);
@@ -119,14 +115,14 @@ void ProductsWindow::deleteProduct()
 {
     if (m_mode != MenuMode)
         return;
-    Dataset &products = m_store->products();
+    Dataset &products = m_store.products();
     if (!products.hasCurrent())
         return;
     const int id = products.intValue(u"id"_s);
     if (ProductsStore::isReserved(id))
         return;
     guarded(this, [&] {
-        const ProductsStore::DeletePlan plan = m_store->deletePlan(id);
+        const ProductsStore::DeletePlan plan = m_store.deletePlan(id);
         if (!plan.allowed)
             return;
         ProductsStore::DeleteAnswers answers;
@@ -140,7 +136,7 @@ void ProductsWindow::deleteProduct()
                         "удалены. Удалить изделие? "_s
                       : u"Удалить изделие? "_s);
         answers.journalRows = answers.product && plan.journalRows > 0;
-        if (m_store->remove(id, answers))
+        if (m_store.remove(id, answers))
             products.open();
     });
 }

@@ -3,7 +3,6 @@
 #include "books/picks.h"
 #include "widgets/listwindow.h"
 
-#include <memory>
 #include <optional>
 
 class QPushButton;
@@ -11,12 +10,11 @@ class QPushButton;
 namespace kordel {
 
 class DataGrid;
-class DataModule;
 class FilterEdit;
 class ProductEditWindow;
 class ProductsStore;
 
-// The products book (Form3): the data module's Izdel with a filter by the
+// The products book (Form3): the store's Izdel with a filter by the
 // beginning of the mark.  Opened from the menu to keep the book, or by the
 // price list's operation edit window to pick the product of an operation.
 class ProductsWindow : public ListWindow
@@ -26,8 +24,7 @@ class ProductsWindow : public ListWindow
 public:
     enum Mode { MenuMode = 0, PickMode = 1 };
 
-    ProductsWindow(DataModule &dataModule, ProductEditWindow &editor, QWidget *parent = nullptr);
-    ~ProductsWindow() override;
+    ProductsWindow(ProductsStore &store, ProductEditWindow &editor, QWidget *parent = nullptr);
 
     // Menu "Справочники" -> "Изделия": Izdel is opened before and closed after.
     void openFromMenu();
@@ -45,9 +42,8 @@ public:
 private:
     void applyFilter(const QString &text);
 
-    DataModule &m_data;
+    ProductsStore &m_store;
     ProductEditWindow &m_editor;
-    std::unique_ptr<ProductsStore> m_store;
     Mode m_mode = MenuMode;
     std::optional<ProductPick> m_picked;
     QPushButton *m_add = nullptr;

@@ -1,6 +1,6 @@
 #include "books/workereditwindow.h"
 
-#include "core/datamodule.h"
+#include "books/workersstore.h"
 #include "widgets/formkit.h"
 #include "widgets/guarded.h"
 
@@ -43,8 +43,7 @@ QComboBox *lookupBox(const QString &name, QWidget *parent)
 
 } // namespace
 
-WorkerEditWindow::WorkerEditWindow(DataModule &dataModule, QWidget *parent)
-    : QDialog(parent), m_store(dataModule), m_lookups(dataModule.connectionName())
+WorkerEditWindow::WorkerEditWindow(WorkersStore &store, QWidget *parent) : QDialog(parent), m_store(store)
 {
     setObjectName(u"Form2"_s);
 
@@ -107,10 +106,11 @@ void WorkerEditWindow::prepareChange(int workerId, const QString &name, const QS
 
 void WorkerEditWindow::reloadLookups()
 {
-    m_lookups.reload();
-    fill(m_position, m_lookups.positions());
-    fill(m_department, m_lookups.departments());
-    fill(m_role, m_lookups.roles());
+    WorkerLookups &lookups = m_store.lookups();
+    lookups.reload();
+    fill(m_position, lookups.positions());
+    fill(m_department, lookups.departments());
+    fill(m_role, lookups.roles());
 }
 
 QString WorkerEditWindow::departmentText() const

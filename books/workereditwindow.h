@@ -1,7 +1,5 @@
 #pragma once
 
-#include "books/workersstore.h"
-
 #include <QDialog>
 
 class QComboBox;
@@ -10,7 +8,7 @@ class QLineEdit;
 
 namespace kordel {
 
-class DataModule;
+class WorkersStore;
 
 // The worker card (Form2): name and the three look-ups; the department
 // chosen is what the book keeps as the worker's position text.
@@ -21,7 +19,7 @@ class WorkerEditWindow : public QDialog
 public:
     enum Mode { NewWorker = 1, ChangeWorker = 2 };
 
-    explicit WorkerEditWindow(DataModule &dataModule, QWidget *parent = nullptr);
+    explicit WorkerEditWindow(WorkersStore &store, QWidget *parent = nullptr);
 
     // Prepares the card for a new worker: empty name, look-ups read again.
     void prepareNew();
@@ -46,8 +44,7 @@ private:
     void reloadLookups();
     bool turnFocusedLookup(int angleDelta);
 
-    WorkersStore m_store;
-    WorkerLookups m_lookups;
+    WorkersStore &m_store;
     QLineEdit *m_name = nullptr;
     QComboBox *m_position = nullptr;
     QComboBox *m_department = nullptr;

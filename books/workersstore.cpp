@@ -8,17 +8,15 @@ using namespace Qt::StringLiterals;
 
 namespace kordel {
 
-WorkersStore::WorkersStore(DataModule &dataModule) : m_data(dataModule) {}
-
-Dataset &WorkersStore::workers() const
-{
-    return m_data.workers();
-}
+WorkersStore::WorkersStore(DataModule &dataModule)
+    : m_data(dataModule), m_workers(dataModule.connectionName(), u"Workers"_s,
+                                    u"select * from accounts_dep.person order by fio"_s),
+      m_lookups(dataModule.connectionName())
+{}
 
 void WorkersStore::setNameFilter(const QString &text)
 {
-    Dataset &list = workers();
-    list.applyFilter(text.isEmpty() ? Dataset::Filter() : filters::beginsWith(u"fio"_s, text));
+    m_workers.applyFilter(text.isEmpty() ? Dataset::Filter() : filters::beginsWith(u"fio"_s, text));
 }
 
 int WorkersStore::add(const QString &name, const QString &position)

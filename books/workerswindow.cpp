@@ -2,7 +2,7 @@
 
 #include "books/hoursprompt.h"
 #include "books/workereditwindow.h"
-#include "core/datamodule.h"
+#include "books/workersstore.h"
 #include "widgets/datagrid.h"
 #include "widgets/filteredit.h"
 #include "widgets/formkit.h"
@@ -14,9 +14,9 @@
 using namespace Qt::StringLiterals;
 
 namespace kordel {
-WorkersWindow::WorkersWindow(DataModule &dataModule, WorkerEditWindow &editWindow, HoursPrompt &hoursPrompt,
+WorkersWindow::WorkersWindow(WorkersStore &store, WorkerEditWindow &editWindow, HoursPrompt &hoursPrompt,
                              QWidget *parent)
-    : ListWindow(parent), m_store(dataModule), m_edit(editWindow), m_hours(hoursPrompt)
+    : ListWindow(parent), m_store(store), m_edit(editWindow), m_hours(hoursPrompt)
 {
     setObjectName(u"Form5"_s);
     setWindowTitle(u"Список рабочих"_s);
@@ -60,8 +60,8 @@ void WorkersWindow::openFromMenu()
     enterMode(ListMode::Menu);
     m_change->setEnabled(true);
     m_add->setEnabled(true);
-    // The filter typed last time still holds; Workers is shared, so apply
-    // it again rather than trust what others left.
+    // The list follows the field, which keeps the text typed last time (a
+    // pick clears it).
     applyFilter();
     showModal();
     m_store.workers().close();

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "books/picks.h"
-#include "books/workersstore.h"
 #include "widgets/listwindow.h"
 
 #include <optional>
@@ -11,10 +10,10 @@ class QPushButton;
 namespace kordel {
 
 class DataGrid;
-class DataModule;
 class FilterEdit;
 class HoursPrompt;
 class WorkerEditWindow;
+class WorkersStore;
 
 // The workers list (Form5), "Список рабочих": from the menu it keeps the
 // worker book; opened by another window it hands back the chosen worker.
@@ -34,7 +33,7 @@ public:
         DistributionWorker = 33
     };
 
-    WorkersWindow(DataModule &dataModule, WorkerEditWindow &editWindow, HoursPrompt &hoursPrompt,
+    WorkersWindow(WorkersStore &store, WorkerEditWindow &editWindow, HoursPrompt &hoursPrompt,
                   QWidget *parent = nullptr);
 
     // Menu "Справочники" → "Рабочие": the book with adding, changing and
@@ -58,7 +57,7 @@ private:
     void showModal();
     void applyFilter();
 
-    WorkersStore m_store;
+    WorkersStore &m_store;
     WorkerEditWindow &m_edit;
     HoursPrompt &m_hours;
     FilterEdit *m_filter = nullptr;

@@ -128,24 +128,24 @@ QString DistributionStore::listTakenMessage()
     return u"Список распределения этого работника уже заполняется на другом рабочем месте. Выберите его позже."_s;
 }
 
-bool DistributionStore::take(int paidWorker)
+Check DistributionStore::take(int paidWorker)
 {
     if (paidWorker != m_paidWorker) {
         const bool locked = sql::scalar(m_data.connectionName(), u"select pg_try_advisory_lock(:k::bigint)"_s,
                                         {{u"k"_s, lockKey(paidWorker)}})
                                 .toBool();
         if (!locked)
-            return false;
+            return Check::refused(listTakenMessage());
         release();
         m_paidWorker = paidWorker;
     } else if (!holdsLock()) {
         // Lost with the connection and taken elsewhere since.
         letGo(false);
-        return false;
+        return Check::refused(listTakenMessage());
     }
     clearRows(paidWorker);
     m_seen.clear();
-    return true;
+    return Check::passed();
 }
 
 void DistributionStore::release()
@@ -294,7 +294,7 @@ Check DistributionStore::save(Distribution kind, const Decimal &pay, int hoursWo
         return Check::refused(u"Список распределения изменился. Проверьте его и сохраните снова."_s);
     m_write.run(u"insert into accounts_dep.SMENA(w_id, i_id, o_id, cena, kol_vo, brak, data, smena, color, "
                 "time, vvod, ok, prize, id_doc, id_doc_item, f_gds_qty_use, id_gds_use, id_cons_use) "
-                "values(:w, :code, :code, :cena::numeric, 1, 0, :d::date, :s, :code, :t, :vvod::date, 'no', "
+                "values(:w, :code, :code, :cena::numeric, 1, 0, :d::date, :s, :code, :t, :vvod::date, :ok, "
                 "0, 0, 0, 0, 0, 0)"_s,
                 {{u"w"_s, m_paidWorker},
                  {u"code"_s, code},
@@ -302,7 +302,8 @@ Check DistributionStore::save(Distribution kind, const Decimal &pay, int hoursWo
                  {u"d"_s, date},
                  {u"s"_s, shift},
                  {u"t"_s, hoursWorked},
-                 {u"vvod"_s, QDate::currentDate()}});
+                 {u"vvod"_s, QDate::currentDate()},
+                 {u"ok"_s, vocabulary::MarkNew}});
     // Only the hanging worker's hours count in the timesheet.
     if (kind == Distribution::Hanging) {
         if (Check kept = m_upkeep.shiftHours(m_paidWorker, shift, date, HoursUpkeep::Mode::Upsert);

@@ -21,7 +21,8 @@ enum class Distribution { Brigade, Painting, Hanging };
 namespace distribution {
 
 Decimal coefficient(Distribution kind); // 0.7, 1.2, 0.4
-int code(Distribution kind);            // 7781, 7780, 7784
+// vocabulary::Brigade, vocabulary::Painting, vocabulary::Hanging
+int code(Distribution kind);
 
 // a ÷ b rounded to `scale` places, exact halves to the even neighbour.
 // b must not be zero.
@@ -72,13 +73,13 @@ public:
     Dataset &list() { return m_list; }     // "painting_temp": w_fio, id_p, id, f_time, f_count, vid
     Dataset &totals() { return m_totals; } // "painting_temp_sum": id_p, f_count, f_time
 
-    // Takes the paid worker's list: false when another workstation holds
-    // it.  Rows left over from earlier are cleared; the list held before
-    // (another worker's) is let go as release() does.  The worker held
-    // already starts afresh, when this workstation holds him still or can
-    // take him again; otherwise he is let go (paidWorker() is 0) and his
-    // rows stay.  Throws DbError.
-    bool take(int paidWorker);
+    // Takes the paid worker's list: refused with listTakenMessage() when
+    // another workstation holds it.  Rows left over from earlier are
+    // cleared; the list held before (another worker's) is let go as
+    // release() does.  The worker held already starts afresh, when this
+    // workstation holds him still or can take him again; otherwise he is
+    // let go (paidWorker() is 0) and his rows stay.  Throws DbError.
+    Check take(int paidWorker);
     // What the user is told when another workstation holds the list.
     static QString listTakenMessage();
     // Clears the held list and lets it go; nothing when none is held.  A

@@ -200,11 +200,9 @@ void DistributionWindow::pickPaidWorker()
     if (candidate == 0)
         return;
     guarded(this, [&] {
-        if (!m_store.take(candidate)) {
-            // The worker picked before stays unless his list went too.
-            passes(this, Check::refused(DistributionStore::listTakenMessage()));
+        // Refused: the worker picked before stays unless his list went too.
+        if (!passes(this, m_store.take(candidate)))
             return;
-        }
         if (pick)
             m_worker->setText(pick->name.trimmed());
         if (!passes(this, m_store.reopen()))
@@ -343,10 +341,6 @@ void DistributionWindow::save()
         }
         recompute();
         return;
-    }
-    if (m_kind == Distribution::Hanging) {
-        for (int shift = 1; shift <= 3; ++shift)
-            m_data.hoursSheet(shift).close();
     }
     accept();
 }

@@ -10,7 +10,9 @@ namespace kordel {
 ReferencePicks::ReferencePicks(DataModule &dataModule)
     : m_journal(dataModule.connectionName(), u"painting"_s, byOperationSql()),
       m_household(dataModule.connectionName(), u"fatigue"_s, HouseholdStore::listSql())
-{}
+{
+    HouseholdStore::bindKinds(m_household);
+}
 
 QString ReferencePicks::byOperationSql()
 {

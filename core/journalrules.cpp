@@ -1,6 +1,7 @@
 #include "core/journalrules.h"
 
 #include "core/datamodule.h"
+#include "core/vocabulary.h"
 
 using namespace Qt::StringLiterals;
 
@@ -23,7 +24,7 @@ Acceptance::Acceptance(DataModule &data)
 
 QString Acceptance::toggled(const QString &mark)
 {
-    return mark == u"ok"_s || mark == u"да"_s ? u"no"_s : u"ok"_s;
+    return vocabulary::isAccepted(mark) ? vocabulary::MarkNew : vocabulary::MarkAccepted;
 }
 
 QString Acceptance::toggle(int rowId, const QString &currentMark)

@@ -27,7 +27,8 @@ class Acceptance
 {
 public:
     explicit Acceptance(DataModule &data);
-    // "ok" and "да" are accepted marks; any other becomes accepted.
+    // An accepted mark (vocabulary::isAccepted) becomes vocabulary::MarkNew;
+    // any other becomes vocabulary::MarkAccepted.
     static QString toggled(const QString &mark);
     // Writes the toggled mark of the row as last read; throws DbError.
     QString toggle(int rowId, const QString &currentMark);

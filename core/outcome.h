@@ -36,10 +36,7 @@ public:
     static Checked passed(T value) { return Checked(std::move(value)); }
     static Checked refused(QString message) { return Checked(Check::refused(std::move(message))); }
     // A refused Check; a passed one without a value is a fault of the caller.
-    Checked(const Check &refusal) : Check(refusal)
-    {
-        Q_ASSERT(refusal.isRefused());
-    }
+    Checked(const Check &refusal) : Check(refusal) { Q_ASSERT(refusal.isRefused()); }
 
     // The written value; meaningful only when passed.
     const T &value() const { return m_value; }

@@ -275,7 +275,7 @@ void HouseholdEntryWindow::save()
     bool written = false;
     guarded(this, [&] {
         const Check saved =
-            m_mode == NewRecord ? m_store.insert(record).check : m_store.change(m_recordId, record);
+            m_mode == NewRecord ? Check(m_store.insert(record)) : m_store.change(m_recordId, record);
         written = messages::passes(this, saved);
     });
     if (!written)

@@ -83,9 +83,12 @@ Params recordParams(const HouseholdRecord &record)
 } // namespace
 
 HouseholdStore::HouseholdStore(DataModule &dataModule)
-    : m_data(dataModule), m_upkeep(dataModule), m_list(dataModule.connectionName(), u"fatigue"_s, listSql()),
+    : m_data(dataModule), m_upkeep(dataModule), m_write(dataModule.connectionName(), u"SQL_exec"_s),
+      m_list(dataModule.connectionName(), u"fatigue"_s, listSql()),
       m_kinds(dataModule.connectionName(), u"type_work"_s, kindListSql())
 {
+    bindKinds(m_list);
+    bindKinds(m_kinds);
     m_kinds.setParam(u"cnt"_s, 0);
 }
 
@@ -97,7 +100,7 @@ QString HouseholdStore::listSql()
            "from accounts_dep.fatigue f, cmn_classifier.item i, accounts_dep.person p,accounts_dep.vid_oper "
            "vo, "
            "accounts_dep.oper o\n"
-           "where f.id_nom =i.id and p.id=f.id_p and vo.id = f.id_o and (o.i_id >=7777) and f.d_date = "
+           "where f.id_nom =i.id and p.id=f.id_p and vo.id = f.id_o and (o.i_id >=:household) and f.d_date = "
            ":d_date::date\n"
            "order by p.fio, f.id"_s;
 }
@@ -107,9 +110,17 @@ QString HouseholdStore::kindListSql()
     // Ordered so that "the first row of a kind" is the same on every opening.
     return u"select vo.id, vo.vid, n.price, (n.price*:cnt::numeric) as summ from accounts_dep.vid_oper vo,"
            "accounts_dep.norm n, accounts_dep.oper o\n"
-           "where n.o_id =o.id and o.vid=vo.id and (vo.id = 7777 or vo.id=7782 or vo.id=7783 or vo.id = "
-           "7778)\n"
+           "where n.o_id =o.id and o.vid=vo.id and (vo.id = :household or vo.id=:household2 or "
+           "vo.id=:household3 or vo.id = :average)\n"
            "order by vo.id, n.id"_s;
+}
+
+void HouseholdStore::bindKinds(Dataset &dataset)
+{
+    dataset.setParam(u"household"_s, vocabulary::HouseholdWork);
+    dataset.setParam(u"household2"_s, vocabulary::HouseholdWork2);
+    dataset.setParam(u"household3"_s, vocabulary::HouseholdWork3);
+    dataset.setParam(u"average"_s, vocabulary::AveragePiecework);
 }
 
 void HouseholdStore::openList(const QDate &date)
@@ -135,10 +146,10 @@ Decimal HouseholdStore::finalPrice(const Decimal &normPrice, bool dayOff, bool n
     return price.rounded(4);
 }
 
-HouseholdStore::Inserted HouseholdStore::insert(const HouseholdRecord &record)
+Checked<int> HouseholdStore::insert(const HouseholdRecord &record)
 {
     if (Check hours = HoursUpkeep::checkRecordHours(record.hours); hours.isRefused())
-        return {hours, 0};
+        return hours;
     Transaction transaction(m_data.connectionName());
     Params params = recordParams(record);
     params.insert(u"d"_s, record.date);
@@ -146,7 +157,7 @@ HouseholdStore::Inserted HouseholdStore::insert(const HouseholdRecord &record)
     params.insert(u"y"_s, record.date.year());
     params.insert(u"s"_s, record.shift);
     const int id =
-        m_data.sqlExec()
+        m_write
             .runReturning(
                 u"INSERT INTO accounts_dep.fatigue(id_nom, id_o, id_p, d_date, i_mnth, i_year, i_smena, "
                 "cnt, price, i_holiday, i_night)VALUES(:nom, :o, :p, :d::date, :m, :y, :s, :cnt, "
@@ -154,9 +165,9 @@ HouseholdStore::Inserted HouseholdStore::insert(const HouseholdRecord &record)
                 params)
             .toInt();
     if (Check kept = keepHours(m_upkeep, {{keyOf(record, record.date), Mode::Upsert}}); kept.isRefused())
-        return {kept, 0};
+        return kept;
     transaction.commit();
-    return {Check::passed(), id};
+    return Checked<int>::passed(id);
 }
 
 Check HouseholdStore::change(int recordId, const HouseholdRecord &record)
@@ -176,9 +187,9 @@ Check HouseholdStore::change(int recordId, const HouseholdRecord &record)
 
     Params params = recordParams(record);
     params.insert(u"id"_s, recordId);
-    m_data.sqlExec().run(u"UPDATE accounts_dep.fatigue SET id_nom=:nom, id_o=:o, id_p=:p, cnt=:cnt, "
-                         "price=:price::numeric, i_holiday=:hol, i_night=:night where id=:id"_s,
-                         params);
+    m_write.run(u"UPDATE accounts_dep.fatigue SET id_nom=:nom, id_o=:o, id_p=:p, cnt=:cnt, "
+                "price=:price::numeric, i_holiday=:hol, i_night=:night where id=:id"_s,
+                params);
 
     // The record keeps its day; the key it left would otherwise keep hours
     // no record has any more.
@@ -214,7 +225,7 @@ int HouseholdStore::computeAveragePiecework(int month, int year)
     // worker's whole sum, which in exact numerics is the sum of the factored
     // rows: the same price as summing per record, to the last digit.
     Transaction transaction(m_data.connectionName());
-    const int priced = m_data.sqlExec().run(
+    const int priced = m_write.run(
         u"with m as (select s.w_id, sum((s.kol_vo-s.brak)*s.cena) as money, sum(s.time) as hours "
         "from accounts_dep.smena s join accounts_dep.person p on p.id=s.w_id "
         "where s.data<=:last::date and s.data>=:first::date group by s.w_id) "

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/outcome.h"
+#include "db/command.h"
 #include "db/dataset.h"
 #include "db/decimal.h"
 #include "journal/hoursupkeep.h"
@@ -14,8 +15,8 @@ namespace kordel {
 class DataModule;
 
 // One household record (accounts_dep.fatigue) as the entry window writes it:
-// time-paid work of kind 7777, 7782 or 7783, or an average-piecework day
-// (7778).
+// time-paid work of one of the household kinds (vocabulary::HouseholdKinds),
+// or an average-piecework day (vocabulary::AveragePiecework).
 struct HouseholdRecord
 {
     int worker = 0;
@@ -45,6 +46,8 @@ public:
     static QString listSql();
     // The kinds a record may take with their norm prices (parameter cnt).
     static QString kindListSql();
+    // Binds the reserved kinds both statements name.
+    static void bindKinds(Dataset &dataset);
 
     Dataset &list() { return m_list; }   // "fatigue"
     Dataset &kinds() { return m_kinds; } // "type_work"
@@ -58,12 +61,8 @@ public:
     // Throws DbError; nothing stays written when any part fails.  Refused,
     // with nothing written, when a record would hold more than the 24 hours
     // of a day, or when a day's sum would not fit its timesheet cell.
-    struct Inserted
-    {
-        Check check = Check::passed();
-        int id = 0; // the new record; 0 when refused
-    };
-    Inserted insert(const HouseholdRecord &record);
+    // A new record passes with its id.
+    Checked<int> insert(const HouseholdRecord &record);
     // Date, month, year and shift stay as stored.  The key the record left
     // (worker, kind, night flag or group changed) is recomputed as well.
     Check change(int recordId, const HouseholdRecord &record);
@@ -78,6 +77,7 @@ public:
 private:
     DataModule &m_data;
     HoursUpkeep m_upkeep;
+    Command m_write; // SQL_exec: the records' writes and the month's rate
     Dataset m_list;
     Dataset m_kinds;
 };

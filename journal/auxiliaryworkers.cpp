@@ -1,8 +1,8 @@
 #include "journal/auxiliaryworkers.h"
 
 #include "core/datamodule.h"
+#include "core/vocabulary.h"
 #include "db/command.h"
-#include "journal/entrystore.h"
 #include "journal/hoursupkeep.h"
 
 #include <QStringList>
@@ -67,11 +67,12 @@ int AuxiliaryWorkers::save(const Entry &entry, const QList<int> &scratchIds)
         "returning id, id_person, f_count, f_time) "
         "insert into accounts_dep.SMENA(w_id, i_id, o_id, cena, kol_vo, brak, data, smena, color, time, "
         "vvod, ok, prize, id_doc, id_doc_item, f_gds_qty_use, id_gds_use, id_cons_use) "
-        "select id_person, :i, :o, f_time*f_count, 1, 0, :d::date, :s, :c, f_time, now(), 'no', 0, "
+        "select id_person, :i, :o, f_time*f_count, 1, 0, :d::date, :s, :c, f_time, now(), :ok, 0, "
         "0, 0, 0, 0, 0 from moved order by id"_s);
     pay.setParam(u"pt"_s, QString(u'{' + ids.join(u',') + u'}'));
     pay.setParam(u"i"_s, entry.product);
-    pay.setParam(u"o"_s, EntryStore::kAuxiliaryOperation);
+    pay.setParam(u"o"_s, vocabulary::AuxiliaryWorker);
+    pay.setParam(u"ok"_s, vocabulary::MarkNew);
     pay.setParam(u"d"_s, entry.date);
     pay.setParam(u"s"_s, entry.shift);
     pay.setParam(u"c"_s, entry.colour);

@@ -14,8 +14,8 @@ class DataModule;
 // Auxiliary workers of a journal entry: people paid by the hour a share of
 // the entry's earnings.  They are listed in the scratch table
 // accounts_dep.person_temp under the entry's row id until "Сохранить" turns
-// each into a journal row of operation 7779, or the window closes and the
-// list is discarded.
+// each into a journal row of the operation vocabulary::AuxiliaryWorker, or
+// the window closes and the list is discarded.
 class AuxiliaryWorkers
 {
 public:

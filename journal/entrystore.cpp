@@ -1,6 +1,7 @@
 #include "journal/entrystore.h"
 
 #include "core/datamodule.h"
+#include "core/vocabulary.h"
 #include "db/dataset.h"
 #include "db/transaction.h"
 
@@ -57,6 +58,11 @@ EntryStore::EntryStore(DataModule &dataModule)
       m_write(dataModule.connectionName(), u"SmenaIU"_s)
 {}
 
+bool EntryStore::isSpecialOperation(int operationId)
+{
+    return operationId >= vocabulary::HouseholdWork;
+}
+
 bool EntryStore::isPainting(const QString &operationText)
 {
     return operationText.toUpper().contains(u"КРАСКА"_s);
@@ -65,7 +71,7 @@ bool EntryStore::isPainting(const QString &operationText)
 QString EntryStore::operationText(const QString &mark, const QString &kind, int naimen)
 {
     return mark.trimmed() + u"; "_s + kind.trimmed() + u"; "_s +
-           (naimen == 0 ? u"Готовая продукция"_s : u"Заготовки"_s);
+           (naimen == vocabulary::FinishedProduct ? vocabulary::FinishedProductText : vocabulary::BlankText);
 }
 
 Check EntryStore::checkDuplicate(const JournalEntry &entry, int exceptRowId)
@@ -83,25 +89,27 @@ Check EntryStore::checkDuplicate(const JournalEntry &entry, int exceptRowId)
     return m_data.countCheck(statement, params, u"Позиция с такими параметрами уже заведена!"_s);
 }
 
-EntryStore::Inserted EntryStore::insert(const JournalEntry &entry)
+Checked<int> EntryStore::insert(const JournalEntry &entry)
 {
     if (Check hours = HoursUpkeep::checkRecordHours(entry.hours); hours.isRefused())
-        return {hours, 0};
+        return hours;
     Transaction transaction(m_data.connectionName());
+    Params params = entryParams(entry);
+    params.insert(u"ok"_s, vocabulary::MarkNew);
     const int id =
         m_insert
             .runReturning(
                 u"insert into accounts_dep.SMENA(w_id, i_id, o_id, cena, kol_vo, brak, data, smena, color, "
                 "time, vvod,ok, prize, id_doc, id_doc_item, f_gds_qty_use, id_gds_use, id_cons_use) "
-                "values(:w, :i, :o, :cena::numeric, :q, :b, :d::date, :s, :c, :t, :vvod::date, 'no', 0, "
+                "values(:w, :i, :o, :cena::numeric, :q, :b, :d::date, :s, :c, :t, :vvod::date, :ok, 0, "
                 "0, 0, 0, 0, 0) returning id as cur_id"_s,
-                entryParams(entry))
+                params)
             .toInt();
     if (Check kept = m_upkeep.shiftHours(entry.worker, entry.shift, entry.date, Mode::Upsert);
         kept.isRefused())
-        return {kept, 0}; // the row goes with the transaction
+        return kept; // the row goes with the transaction
     transaction.commit();
-    return {Check::passed(), id};
+    return Checked<int>::passed(id);
 }
 
 Check EntryStore::change(int rowId, const JournalEntry &entry)
@@ -153,7 +161,7 @@ Check EntryStore::remove(int rowId)
     const std::optional<DayKey> day = readRow(row);
     if (day) {
         const int operation = row.intValue(u"o_id"_s);
-        if (operation < kFirstSpecialOperation || operation == kHangingOperation) {
+        if (!isSpecialOperation(operation) || operation == vocabulary::Hanging) {
             if (Check kept = m_upkeep.shiftHours(day->worker, day->shift, day->date, Mode::UpdateOnly);
                 kept.isRefused())
                 return kept;

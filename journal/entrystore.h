@@ -35,16 +35,14 @@ struct JournalEntry
 class EntryStore
 {
 public:
-    // Operations 7777 and above are household kinds, auxiliary workers and
-    // distributions: the entry window neither changes nor copies them.
-    static constexpr int kFirstSpecialOperation = 7777;
-    static constexpr int kAuxiliaryOperation = 7779;
-    static constexpr int kHangingOperation = 7784;
-
     explicit EntryStore(DataModule &dataModule);
     EntryStore(const EntryStore &) = delete;
     EntryStore &operator=(const EntryStore &) = delete;
 
+    // The household kinds, auxiliary workers and distributions (the reserved
+    // operations from vocabulary::HouseholdWork on): the entry window
+    // neither changes nor copies their rows.
+    static bool isSpecialOperation(int operationId);
     // Painting operations need a colour.
     static bool isPainting(const QString &operationText);
     // "mark; kind; Готовая продукция|Заготовки"
@@ -59,14 +57,10 @@ public:
     // hold more than the 24 hours of a day, or when a day's sum would not
     // fit its timesheet cell (HoursUpkeep).
 
-    struct Inserted
-    {
-        Check check = Check::passed();
-        int id = 0; // the new row; 0 when refused
-    };
-    // A new row with mark "no", premium 0 and the document links 0, entered
-    // today.  Throws DbError.
-    Inserted insert(const JournalEntry &entry);
+    // A new row, not accepted (vocabulary::MarkNew), premium 0 and the
+    // document links 0, entered today; passes with the new row's id.
+    // Throws DbError.
+    Checked<int> insert(const JournalEntry &entry);
     // Changes a row; its mark stays.  The day it was moved away from is
     // recomputed as well as the day it now counts in.  Throws DbError.
     Check change(int rowId, const JournalEntry &entry);

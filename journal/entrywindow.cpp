@@ -209,7 +209,7 @@ void EntryWindow::setPickers(EntryPickers *pickers)
 
 Dataset &EntryWindow::journal() const
 {
-    return m_data.journal(m_context.currentShift());
+    return m_context.currentJournal();
 }
 
 void EntryWindow::rereadJournal()
@@ -250,7 +250,7 @@ void EntryWindow::openRow(Mode mode)
     Dataset &rows = journal();
     if (!rows.isOpen() || rows.isEmpty())
         return;
-    if (rows.intValue(u"o_id"_s) >= EntryStore::kFirstSpecialOperation)
+    if (EntryStore::isSpecialOperation(rows.intValue(u"o_id"_s)))
         return;
     const int recNo = rows.recNo();
 
@@ -424,17 +424,15 @@ void EntryWindow::save()
         } else {
             if (!messages::passes(this, m_store.checkDuplicate(entry, 0)))
                 return;
-            const EntryStore::Inserted inserted = m_store.insert(entry);
-            if (!messages::passes(this, inserted.check))
+            const Checked<int> inserted = m_store.insert(entry);
+            if (!messages::passes(this, inserted))
                 return;
-            m_rowId = inserted.id;
+            m_rowId = inserted.value();
         }
         m_saved = entry;
         // The entry is written with its hours: from here on only its
         // auxiliary workers can be added.
         setEntryEnabled(false);
-        for (int shift = 1; shift <= 3; ++shift)
-            m_data.hoursSheet(shift).close();
         m_aux.openList(m_rowId);
         m_auxBox->setEnabled(true);
         m_auxGrid->setEnabled(true);

@@ -52,8 +52,8 @@ public:
 
     // "Добавить" of the journal: an empty entry on the journal's date.
     void openNew();
-    // "Изменить": the journal's current row; rows of operations 7777 and up
-    // open nothing.
+    // "Изменить": the journal's current row; rows of the special operations
+    // (EntryStore::isSpecialOperation) open nothing.
     void openChange();
     // "Копия": the current row as a new entry.
     void openCopy();

@@ -71,7 +71,9 @@ std::optional<int> hoursOf(const QString &connectionName, const QString &stateme
 
 } // namespace
 
-HoursUpkeep::HoursUpkeep(DataModule &dataModule) : m_data(dataModule) {}
+HoursUpkeep::HoursUpkeep(DataModule &dataModule)
+    : m_data(dataModule), m_write(dataModule.connectionName(), u"H_Tabel_ins"_s)
+{}
 
 Check HoursUpkeep::checkRecordHours(qint64 hours)
 {
@@ -126,13 +128,13 @@ Check HoursUpkeep::shiftHours(int worker, int shift, const QDate &date, Mode mod
     Params write = key;
     write.insert(u"h"_s, *hours);
     if (exists) {
-        m_data.hoursCommand().run(u"update accounts_dep.h_tabel set "_s + column +
-                                      u"=:h where w_id=:w and smena=:s and month=:m and year=:y"_s,
-                                  write);
+        m_write.run(u"update accounts_dep.h_tabel set "_s + column +
+                        u"=:h where w_id=:w and smena=:s and month=:m and year=:y"_s,
+                    write);
     } else {
-        m_data.hoursCommand().run(u"insert into accounts_dep.h_tabel(smena, w_id, month, year, "_s + column +
-                                      u") values(:s, :w, :m, :y, :h)"_s,
-                                  write);
+        m_write.run(u"insert into accounts_dep.h_tabel(smena, w_id, month, year, "_s + column +
+                        u") values(:s, :w, :m, :y, :h)"_s,
+                    write);
     }
     transaction.commit();
     return Check::passed();
@@ -174,7 +176,7 @@ void HoursUpkeep::shiftDaysUpdateOnly(const QList<ShiftDay> &days)
               u"select count(*) from (select pg_advisory_xact_lock(k1, k2) from "
               "(select * from unnest(:k1::int[], :k2::int[]) as k(k1, k2) order by k1, k2) k) l"_s,
               {{u"k1"_s, array(lockWorkers)}, {u"k2"_s, array(lockHashes)}});
-    m_data.hoursCommand().run(
+    m_write.run(
         u"with t as (select distinct w_id, smena, data from unnest(:w::int[], :s::int[], :d::date[]) "
         "as t(w_id, smena, data)),\n"
         "h as (select t.w_id, t.smena, t.data, coalesce((select sum(x.time) from accounts_dep.smena x "
@@ -222,14 +224,14 @@ Check HoursUpkeep::householdHours(int worker, int kind, int night, qint64 group,
     Params write = key;
     write.insert(u"h"_s, *hours);
     if (exists) {
-        m_data.hoursCommand().run(u"update accounts_dep.h_tabel set "_s + column +
-                                      u"=:h where w_id=:w and i_type=:t and month=:m and year=:y "
-                                      "and i_night=:n and id_nom=:g"_s,
-                                  write);
+        m_write.run(u"update accounts_dep.h_tabel set "_s + column +
+                        u"=:h where w_id=:w and i_type=:t and month=:m and year=:y "
+                        "and i_night=:n and id_nom=:g"_s,
+                    write);
     } else {
-        m_data.hoursCommand().run(u"insert into accounts_dep.h_tabel(i_type, w_id, month, year, "_s + column +
-                                      u", i_night, id_nom) values(:t, :w, :m, :y, :h, :n, :g)"_s,
-                                  write);
+        m_write.run(u"insert into accounts_dep.h_tabel(i_type, w_id, month, year, "_s + column +
+                        u", i_night, id_nom) values(:t, :w, :m, :y, :h, :n, :g)"_s,
+                    write);
     }
     transaction.commit();
     return Check::passed();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/outcome.h"
+#include "db/command.h"
 
 #include <QDate>
 #include <QList>
@@ -40,6 +41,8 @@ public:
     };
 
     explicit HoursUpkeep(DataModule &dataModule);
+    HoursUpkeep(const HoursUpkeep &) = delete;
+    HoursUpkeep &operator=(const HoursUpkeep &) = delete;
 
     // Refused, with nothing written, when the day's sum does not fit the
     // cell.  Throws DbError.
@@ -64,6 +67,7 @@ public:
 
 private:
     DataModule &m_data;
+    Command m_write; // H_Tabel_ins: the day cells' writes
 };
 
 } // namespace kordel

@@ -1,7 +1,7 @@
 #include "journal/journaledits.h"
 
-#include "core/datamodule.h"
 #include "core/journalcontext.h"
+#include "core/vocabulary.h"
 #include "db/dataset.h"
 #include "journal/entrywindow.h"
 #include "journal/hoursdialog.h"
@@ -14,13 +14,13 @@ namespace kordel {
 
 JournalEdits::JournalEdits(DataModule &dataModule, JournalContext &context, EntryWindow &entryWindow,
                            HoursDialog &hoursDialog, QWidget *parent)
-    : QObject(parent), m_data(dataModule), m_context(context), m_entry(entryWindow),
-      m_hoursDialog(hoursDialog), m_parent(parent), m_store(dataModule)
+    : QObject(parent), m_context(context), m_entry(entryWindow), m_hoursDialog(hoursDialog), m_parent(parent),
+      m_store(dataModule)
 {}
 
 Dataset &JournalEdits::journal() const
 {
-    return m_data.journal(m_context.currentShift());
+    return m_context.currentJournal();
 }
 
 void JournalEdits::rereadJournal()
@@ -59,7 +59,7 @@ void JournalEdits::changeTime()
     const int worker = rows.intValue(u"w_id"_s);
     if (worker <= 0)
         return;
-    if (rows.intValue(u"o_id"_s) != EntryStore::kHangingOperation)
+    if (rows.intValue(u"o_id"_s) != vocabulary::Hanging)
         return;
     if (m_hoursDialog.edit(rows.intValue(u"id"_s), worker, rows.intValue(u"time"_s)))
         rereadJournal();

@@ -34,7 +34,6 @@ private:
     Dataset &journal() const;
     void rereadJournal();
 
-    DataModule &m_data;
     JournalContext &m_context;
     EntryWindow &m_entry;
     HoursDialog &m_hoursDialog;

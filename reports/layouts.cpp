@@ -22,6 +22,16 @@ Line line(LineKind kind, QStringList cells, bool bold = false)
     return Line{kind, std::move(cells), bold};
 }
 
+// A report of the period: its title, and its name for saved files and
+// print jobs ("Отчет по продукции 01.12.2024–31.12.2024").
+report::Report titled(const QString &name, const Period &period)
+{
+    report::Report r;
+    r.title = reportTitle(name, period);
+    r.name = name + u' ' + periodName(period);
+    return r;
+}
+
 // Rows [begin, end) sharing a key, in order.
 template <typename Row, typename Key>
 QList<std::pair<int, int>> runs(const QList<Row> &rows, int begin, int end, Key key)
@@ -43,6 +53,16 @@ QString reportTitle(const QString &name, const Period &period)
 {
     return u"   "_s + name + u" за период с "_s + period.from.toString(u"dd.MM.yyyy"_s) + u" по "_s +
            period.to.toString(u"dd.MM.yyyy"_s);
+}
+
+QString periodName(const Period &period)
+{
+    const QString format = u"dd.MM.yyyy"_s;
+    // An empty or reversed period is named by its dates as chosen.
+    const QDate last = period.to > period.from ? period.to.addDays(-1) : period.to;
+    if (last == period.from)
+        return period.from.toString(format);
+    return period.from.toString(format) + u'–' + last.toString(format);
 }
 
 QString masked(const Decimal &value, int decimals)
@@ -76,8 +96,7 @@ QString workbookOperation(const QString &vid, int color)
 report::Report workerDetailReport(const QList<WorkerDetailRow> &rows, const HouseholdTotals &all,
                                   const Period &period)
 {
-    report::Report r;
-    r.title = reportTitle(u"Детальный отчет по рабочим"_s, period);
+    report::Report r = titled(u"Детальный отчет по рабочим"_s, period);
     r.columns = {Column{u"Изделие"_s, 2.2, Qt::AlignLeft},
                  Column{u"Операция"_s, 2.2, Qt::AlignLeft},
                  Column{u"Вид продукции"_s, 2.6, Qt::AlignLeft},
@@ -144,8 +163,7 @@ report::Report workerDetailReport(const QList<WorkerDetailRow> &rows, const Hous
 
 report::Report productDetailReport(const QList<ProductDetailRow> &rows, const Period &period)
 {
-    report::Report r;
-    r.title = reportTitle(u"Детальный отчет по продукции"_s, period);
+    report::Report r = titled(u"Детальный отчет по продукции"_s, period);
     r.columns = {Column{u"Изделие"_s, 2.2, Qt::AlignLeft},
                  Column{u"Операция"_s, 2.2, Qt::AlignLeft},
                  Column{u"Цвет"_s, 0.8, Qt::AlignRight, CellKind::Integer},
@@ -194,8 +212,7 @@ report::Report productDetailReport(const QList<ProductDetailRow> &rows, const Pe
 report::Report workerSummaryReport(const QList<WorkerSummaryRow> &rows, const HouseholdTotals &all,
                                    const Period &period)
 {
-    report::Report r;
-    r.title = reportTitle(u"Отчет по рабочим"_s, period);
+    report::Report r = titled(u"Отчет по рабочим"_s, period);
     r.columns = {Column{u"Вид продукции"_s, 2.4, Qt::AlignLeft}, Column{u"Операция"_s, 3.0, Qt::AlignLeft},
                  Column{u"Количество"_s, 1.5, Qt::AlignRight, CellKind::Number},
                  Column{u"Сумма"_s, 1.8, Qt::AlignRight, CellKind::Money},
@@ -253,8 +270,7 @@ report::Report workerSummaryReport(const QList<WorkerSummaryRow> &rows, const Ho
 
 report::Report productSummaryReport(const QList<ProductSummaryRow> &rows, const Period &period)
 {
-    report::Report r;
-    r.title = reportTitle(u"Отчет по продукции"_s, period);
+    report::Report r = titled(u"Отчет по продукции"_s, period);
     r.columns = {Column{u"Вид продукции"_s, 2.4, Qt::AlignLeft}, Column{u"Операция"_s, 3.0, Qt::AlignLeft},
                  Column{u"Цвет"_s, 1.6, Qt::AlignLeft},
                  Column{u"Коробки"_s, 1.5, Qt::AlignRight, CellKind::Number},
@@ -278,6 +294,35 @@ report::Report productSummaryReport(const QList<ProductSummaryRow> &rows, const 
     r.lines << line(LineKind::ReportFooter, {u"Итого:"_s, {}, {}, masked(allBoxes, 0), plain(allQuantity)},
                     true);
     return r;
+}
+
+report::SheetSpec productSummarySheet(const QList<ProductSummaryRow> &rows)
+{
+    report::SheetSpec sheet;
+    CellOptions caption;
+    caption.bold = true;
+    caption.kind = CellKind::Text;
+    const QStringList captions{u"Наименование"_s, u"Операция"_s, u"Вид продукции"_s, u"Коробки"_s,
+                               u"Кол-во"_s};
+    for (int c = 0; c < captions.size(); ++c)
+        sheet.put(1, c + 1, captions[c], caption);
+    sheet.print.repeatFirstRow = 1;
+    sheet.print.repeatLastRow = 1;
+
+    const CellOptions text{false, CellKind::Text};
+    const CellOptions boxes{false, CellKind::Number};
+    const CellOptions pieces{false, CellKind::Integer};
+    sheet.cells.reserve(sheet.cells.size() + rows.size() * 5);
+    int r = 1;
+    for (const ProductSummaryRow &row : rows) {
+        ++r;
+        sheet.put(r, 1, row.nom, text);
+        sheet.put(r, 2, workbookOperation(row.vid, row.color), text);
+        sheet.put(r, 3, kindText(row.naimen), text);
+        sheet.put(r, 4, row.boxes.toString(), boxes);
+        sheet.put(r, 5, row.quantity.rounded(0).toString(), pieces);
+    }
+    return sheet;
 }
 
 } // namespace kordel::reports

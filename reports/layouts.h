@@ -11,6 +11,9 @@ namespace kordel::reports {
 
 // "   <name> за период с 01.12.2024 по 01.01.2025" (three leading blanks).
 QString reportTitle(const QString &name, const Period &period);
+// The period as saved files name it: its first and last day,
+// "01.12.2024–31.12.2024" ("по" is the day after the last), or the one day.
+QString periodName(const Period &period);
 
 report::Report workerDetailReport(const QList<WorkerDetailRow> &rows, const HouseholdTotals &all,
                                   const Period &period);
@@ -18,6 +21,11 @@ report::Report productDetailReport(const QList<ProductDetailRow> &rows, const Pe
 report::Report workerSummaryReport(const QList<WorkerSummaryRow> &rows, const HouseholdTotals &all,
                                    const Period &period);
 report::Report productSummaryReport(const QList<ProductSummaryRow> &rows, const Period &period);
+
+// The product summary workbook: the captions in row 1, then a row per
+// product, operation and colour; names and operations as text, boxes and
+// pieces as numbers; printed one page wide with the captions on every page.
+report::SheetSpec productSummarySheet(const QList<ProductSummaryRow> &rows);
 
 // The masks "#0.00" and "#0.000": rounded half away from zero.
 QString masked(const Decimal &value, int decimals);

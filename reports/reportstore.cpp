@@ -1,5 +1,6 @@
 #include "reports/reportstore.h"
 
+#include "core/vocabulary.h"
 #include "db/dberror.h"
 #include "db/sqlparams.h"
 
@@ -15,10 +16,14 @@ namespace kordel::reports {
 
 namespace {
 
-// Household kinds: works paid by the hour, and average piecework.
-constexpr auto householdKinds = "(7777, 7782, 7783)";
+// The household kinds of accounts_dep.fatigue.id_o as the statements name
+// them: the three kinds of works paid by the hour and average piecework,
+// bound like the period.
+const QString householdWork = u"f.id_o in (:household1, :household2, :household3)"_s;
+const QString averagePiecework = u"f.id_o = :average"_s;
 
-// Runs a read-only statement with the period bound and hands every row on.
+// Runs a read-only statement with the period and the household kinds bound
+// and hands every row on.
 template <typename Row>
 void forEachRow(const QString &connection, const QString &statement, const Period &period, Row &&row)
 {
@@ -27,7 +32,13 @@ void forEachRow(const QString &connection, const QString &statement, const Perio
     query.setForwardOnly(true);
     if (!query.prepare(statement))
         throw DbError::fromSql(query.lastError(), statement);
-    sql::bind(query, statement, {{u"pfrom"_s, period.from}, {u"pto"_s, period.to}});
+    sql::bind(query, statement,
+              {{u"pfrom"_s, period.from},
+               {u"pto"_s, period.to},
+               {u"household1"_s, vocabulary::HouseholdWork},
+               {u"household2"_s, vocabulary::HouseholdWork2},
+               {u"household3"_s, vocabulary::HouseholdWork3},
+               {u"average"_s, vocabulary::AveragePiecework}});
     if (!query.exec())
         throw DbError::fromSql(query.lastError(), statement);
     while (query.next())
@@ -45,14 +56,13 @@ Decimal dec(const QSqlQuery &query, int column)
 // flag, read once for all workers instead of once per report row.
 QString householdByWorker()
 {
-    const QString kinds = QString::fromLatin1(householdKinds);
     auto money = [](const QString &where) -> QString {
         return u"coalesce(sum(f.cnt * f.price) filter (where "_s + where + u"), 0)::numeric(10,2)"_s;
     };
     auto hours = [](const QString &where) -> QString {
         return u"coalesce(sum(f.cnt) filter (where "_s + where + u"), 0)::numeric(10,2)"_s;
     };
-    const QString h = u"f.id_o in "_s + kinds, a = u"f.id_o = 7778"_s;
+    const QString &h = householdWork, &a = averagePiecework;
     return u"select f.id_p, "_s + money(h + u" and f.i_night = 0"_s) + u" f_sum7, "_s +
            money(h + u" and f.i_night = 1"_s) + u" f_sum7_n, "_s + money(a + u" and f.i_night = 0"_s) +
            u" f_sum8, "_s + money(a + u" and f.i_night = 1"_s) + u" f_sum8_n, "_s +
@@ -78,16 +88,16 @@ bool kindAccepts(ProductKind kind, int naimen)
     case ProductKind::All:
         return true;
     case ProductKind::Finished:
-        return naimen == 0;
+        return naimen == vocabulary::FinishedProduct;
     case ProductKind::Blanks:
-        return naimen == 1;
+        return naimen == vocabulary::Blank;
     }
     return true;
 }
 
 QString kindText(int naimen)
 {
-    return naimen == 0 ? u"Готовая продукция"_s : u"Заготовки"_s;
+    return naimen == vocabulary::FinishedProduct ? vocabulary::FinishedProductText : vocabulary::BlankText;
 }
 
 QList<WorkerDetailRow> ReportStore::workerDetail(const Period &period, ProductKind kind) const
@@ -196,13 +206,11 @@ QList<ProductDetailRow> ReportStore::productDetail(const Period &period, Product
 
 QList<WorkerSummaryRow> ReportStore::workerSummary(const Period &period, ProductKind kind) const
 {
-    const QString kinds = QString::fromLatin1(householdKinds);
     const QString statement =
         u"with g as (select f.id_p, f.id_nom, "
-        u"sum(f.cnt * f.price) filter (where f.id_o in "_s +
-        kinds +
-        u") s7, "
-        u"sum(f.cnt * f.price) filter (where f.id_o = 7778) s8 "
+        u"sum(f.cnt * f.price) filter (where "_s +
+        householdWork + u") s7, sum(f.cnt * f.price) filter (where "_s + averagePiecework +
+        u") s8 "
         u"from accounts_dep.fatigue f where f.d_date >= :pfrom::date and f.d_date < :pto::date "
         u"group by f.id_p, f.id_nom), "
         u"w as (select f.id_p, sum(f.cnt * f.price) s78 from accounts_dep.fatigue f "
@@ -296,10 +304,9 @@ QList<ProductSummaryRow> ReportStore::productWorkbook(const Period &period, Prod
 HouseholdTotals ReportStore::householdTotals(const Period &period) const
 {
     const QString statement =
-        u"select coalesce(sum(f.cnt * f.price) filter (where f.id_o in "_s +
-        QString::fromLatin1(householdKinds) +
-        u"), 0)::numeric(10,2), "
-        u"coalesce(sum(f.cnt * f.price) filter (where f.id_o = 7778), 0)::numeric(10,2) "
+        u"select coalesce(sum(f.cnt * f.price) filter (where "_s + householdWork +
+        u"), 0)::numeric(10,2), coalesce(sum(f.cnt * f.price) filter (where "_s + averagePiecework +
+        u"), 0)::numeric(10,2) "
         u"from accounts_dep.fatigue f where f.d_date >= :pfrom::date and f.d_date < :pto::date"_s;
     HouseholdTotals totals;
     forEachRow(m_connection, statement, period, [&](const QSqlQuery &q) {

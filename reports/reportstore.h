@@ -40,8 +40,8 @@ struct WorkerDetailRow
     Decimal quantity; // kolvo, rejects included
     Decimal rejects;  // brk
     Decimal amount;   // summa
-    // Household works (7777, 7782, 7783) and average piecework (7778), day
-    // and night: money and hours.
+    // Household works (the three kinds paid by the hour) and average
+    // piecework, day and night: money and hours.
     Decimal household, householdNight, average, averageNight;
     Decimal householdHours, householdNightHours, averageHours, averageNightHours;
 };

@@ -1,7 +1,10 @@
 #include "reports/reportswindow.h"
 
 #include "core/datamodule.h"
+#include "core/names.h"
+#include "core/vocabulary.h"
 #include "reports/layouts.h"
+#include "reports/reportsmodule.h"
 #include "widgets/formkit.h"
 #include "widgets/guarded.h"
 #include "widgets/restrictions.h"
@@ -21,46 +24,47 @@ namespace kordel::reports {
 ReportsWindow::ReportsWindow(DataModule &dataModule, QWidget *parent)
     : QDialog(parent), m_store(dataModule.connectionName()), m_excel(this)
 {
-    setObjectName(u"Form18"_s);
+    namespace name = names::reports;
+    setObjectName(name::Window);
     setWindowTitle(u"Отчеты (18)"_s);
     m_today = [] { return QDate::currentDate(); };
     m_present = [this](const report::Report &r) { report::preview(r, this); };
     m_excel.setExportName(u"Отчет по продукции"_s);
 
     auto *kinds = new QGroupBox(u"Вид продукции"_s, this);
-    kinds->setObjectName(u"RadioGroup1"_s);
+    kinds->setObjectName(name::Kind);
     auto *kindsLayout = new QVBoxLayout(kinds);
-    const QStringList kindNames{u"Все"_s, u"Готовая продукция"_s, u"Заготовки"_s};
+    const QStringList kindNames{u"Все"_s, vocabulary::FinishedProductText, vocabulary::BlankText};
     for (int i = 0; i < 3; ++i) {
         m_kinds[i] = new QRadioButton(kindNames[i], kinds);
-        m_kinds[i]->setObjectName(u"RadioGroup1_"_s + QString::number(i));
+        m_kinds[i]->setObjectName(name::Kind + u'_' + QString::number(i));
         kindsLayout->addWidget(m_kinds[i]);
     }
     m_kinds[0]->setChecked(true);
 
     auto *periodBox = new QGroupBox(u"Период отбора"_s, this);
-    periodBox->setObjectName(u"GroupBox1"_s);
+    periodBox->setObjectName(name::PeriodBox);
     auto *periodLayout = new QGridLayout(periodBox);
-    auto makePicker = [&](const QString &name) {
+    auto makePicker = [&](QLatin1StringView objectName) {
         auto *picker = new QDateEdit(periodBox);
-        picker->setObjectName(name);
+        picker->setObjectName(objectName);
         picker->setCalendarPopup(true);
         picker->setDisplayFormat(u"dd.MM.yyyy"_s);
         return picker;
     };
-    m_from = makePicker(u"DTPicker1"_s);
-    m_to = makePicker(u"DTPicker2"_s);
+    m_from = makePicker(name::From);
+    m_to = makePicker(name::To);
     periodLayout->addWidget(new QLabel(u"с"_s, periodBox), 0, 0);
     periodLayout->addWidget(m_from, 0, 1);
     periodLayout->addWidget(new QLabel(u"по"_s, periodBox), 1, 0);
     periodLayout->addWidget(m_to, 1, 1);
 
-    auto *products = makeButton(u"Button2"_s, u"Отчет по продукции"_s, this);
-    auto *workers = makeButton(u"Button4"_s, u"Отчет по рабочим"_s, this);
-    auto *workersDetail = makeButton(u"Button1"_s, u"Детальный отчет по рабочим"_s, this);
-    auto *productsDetail = makeButton(u"Button3"_s, u"Детальный отчет по продукции"_s, this);
-    m_excelButton = makeButton(u"Button6"_s, u"Excel (0 из 0)"_s, this);
-    auto *close = makeButton(u"Button5"_s, u"Выход"_s, this);
+    auto *products = makeButton(name::ProductSummary, u"Отчет по продукции"_s, this);
+    auto *workers = makeButton(name::WorkerSummary, u"Отчет по рабочим"_s, this);
+    auto *workersDetail = makeButton(name::WorkerDetail, u"Детальный отчет по рабочим"_s, this);
+    auto *productsDetail = makeButton(name::ProductDetail, u"Детальный отчет по продукции"_s, this);
+    m_excelButton = makeButton(name::SummaryWorkbook, u"Excel (0 из 0)"_s, this);
+    auto *close = makeButton(name::Exit, u"Выход"_s, this);
 
     auto *top = new QHBoxLayout;
     top->addWidget(kinds);
@@ -171,29 +175,22 @@ bool ReportsWindow::showProductSummary()
 
 void ReportsWindow::exportSummary()
 {
+    const Period p = period();
     QList<ProductSummaryRow> rows;
-    if (!guarded(this, [&] { rows = m_store.productWorkbook(period(), kind()); }))
-        return;
-    if (m_excel.open(QString()) != 1)
+    if (!guarded(this, [&] {
+            BusyCursor busy;
+            rows = m_store.productWorkbook(p, kind());
+        }))
         return;
     const QString count = QString::number(rows.size());
     m_excelButton->setText(u"Excel (0 из "_s + count + u')');
-    const QStringList captions{u"Наименование"_s, u"Операция"_s, u"Вид продукции"_s, u"Коробки"_s,
-                               u"Кол-во"_s};
-    for (int c = 0; c < captions.size(); ++c)
-        m_excel.writeCell(1, c + 1, 1, captions[c]);
-    int r = 1;
-    for (const ProductSummaryRow &row : std::as_const(rows)) {
-        ++r;
-        m_excel.writeCell(1, 1, r, row.nom);
-        m_excel.writeCell(1, 2, r, workbookOperation(row.vid, row.color));
-        m_excel.writeCell(1, 3, r, kindText(row.naimen));
-        m_excel.writeCell(1, 4, r, row.boxes.toString());
-        m_excel.writeCell(1, 5, r, row.quantity.rounded(0).toString());
-        // The first number is the sheet row written last.
-        m_excelButton->setText(u"Excel ("_s + QString::number(r) + u" из "_s + count + u')');
-    }
-    m_excel.setVisible(true);
+    m_excel.setSubject(periodName(p));
+    // The caption's first number is the sheet row written last; row 1 holds
+    // the captions.
+    report::exportXlsx(productSummarySheet(rows), m_excel, [&](int row) {
+        if (row > 1)
+            m_excelButton->setText(u"Excel ("_s + QString::number(row) + u" из "_s + count + u')');
+    });
 }
 
 } // namespace kordel::reports

@@ -7,29 +7,39 @@
 using namespace Qt::StringLiterals;
 
 namespace kordel {
+
+QString recordKinds(GroupSheetKind kind)
+{
+    using namespace vocabulary;
+    if (kind == GroupSheetKind::Average)
+        return u"{%1}"_s.arg(AveragePiecework);
+    return u"{%1,%2,%3}"_s.arg(HouseholdWork).arg(HouseholdWork2).arg(HouseholdWork3);
+}
+
 GroupSheetStore::GroupSheetStore(DataModule &dataModule)
-    : m_household(std::make_unique<Dataset>(dataModule.connectionName(), u"H_Tabel_7777"_s, sheetSql(7777))),
-      m_average(std::make_unique<Dataset>(dataModule.connectionName(), u"H_Tabel_7778"_s, sheetSql(7778))),
+    : m_household(std::make_unique<Dataset>(dataModule.connectionName(), u"H_Tabel_7777"_s, sheetSql())),
+      m_average(std::make_unique<Dataset>(dataModule.connectionName(), u"H_Tabel_7778"_s, sheetSql())),
       m_payroll(std::make_unique<Dataset>(dataModule.connectionName(), u"H_Tabel"_s, payrollSql()))
-{}
+{
+    m_household->setParam(u"kinds"_s, recordKinds(GroupSheetKind::Household));
+    m_average->setParam(u"kinds"_s, recordKinds(GroupSheetKind::Average));
+}
 
 GroupSheetStore::~GroupSheetStore() = default;
 
-Dataset &GroupSheetStore::sheet(int kind) const
+Dataset &GroupSheetStore::sheet(GroupSheetKind kind) const
 {
-    return kind == 7777 ? *m_household : *m_average;
+    return kind == GroupSheetKind::Household ? *m_household : *m_average;
 }
 
 // Each figure is summed once over the month (by worker, night flag and
 // group; by worker and night flag for the rate; by group for the group's
-// earnings) and joined to the hours rows.
-QString GroupSheetStore::sheetSql(int kind)
+// earnings) and joined to the hours rows.  The kinds read are the sheet's
+// parameter :kinds.
+QString GroupSheetStore::sheetSql()
 {
-    const QString kinds = kind == 7777 ? u"(f.id_o=7777 or f.id_o=7782 or f.id_o=7783)"_s : u"f.id_o=7778"_s;
-    const QString rowKinds =
-        kind == 7777 ? u"(i_type=7777 or i_type=7782 or i_type=7783)"_s : u"i_type=7778"_s;
-    const QString month =
-        u" from accounts_dep.fatigue f where f.d_date<:d_date1 and f.d_date>=:d_date2 and "_s + kinds;
+    const QString month = u" from accounts_dep.fatigue f where f.d_date<:d_date1 and f.d_date>=:d_date2 and "
+                          "f.id_o = any(:kinds::int[])"_s;
     return u"with f as (select f.id_p, f.i_night, f.id_nom, sum(f.cnt) as i_time, "
            "sum(f.cnt*f.price)::numeric(10,2) as f_price"_s +
            month +
@@ -51,14 +61,13 @@ QString GroupSheetStore::sheetSql(int kind)
            "left join f on f.id_p=p.id and f.i_night=h.i_night and f.id_nom=h.id_nom\n"
            "left join a on a.id_p=p.id and a.i_night=h.i_night\n"
            "left join g on g.id_nom=h.id_nom\n"
-           "where h.year=:i_year and h.month=:i_month and "_s +
-           rowKinds +
-           u"\ngroup by p.id, p.s_caption, h.i_type, h.i_night, h.id_nom, i.s_caption, f.i_time, f.f_price, "
+           "where h.year=:i_year and h.month=:i_month and h.i_type = any(:kinds::int[])\n"
+           "group by p.id, p.s_caption, h.i_type, h.i_night, h.id_nom, i.s_caption, f.i_time, f.f_price, "
            "a.average_price, g.f_price_nom\n"
            "order by s_nom, fio"_s;
 }
 
-void GroupSheetStore::openSheet(int kind, const MonthPeriod &period) const
+void GroupSheetStore::openSheet(GroupSheetKind kind, const MonthPeriod &period) const
 {
     Dataset &data = sheet(kind);
     data.close();

@@ -1,91 +1,76 @@
 #pragma once
 
 #include "timesheets/groupsheetstore.h"
-#include "timesheets/monthchoosers.h"
+#include "timesheets/monthsheetwindow.h"
+#include "widgets/groupedgrid.h"
 
 #include <QDate>
-#include <QDialog>
-
-class QPushButton;
 
 namespace kordel {
 
-class DataModule;
-class GroupedGrid;
+// A month sheet of rows grouped by nomenclature group: the grid "DBGridEh1"
+// over the row of the window's controls, in a window of a fixed size.
+class GroupedSheetWindow : public MonthSheetWindow
+{
+    Q_OBJECT
 
-// The household-work (mode 7777) or average-piecework (mode 7778) timesheet
-// by nomenclature group (Form31): the workers of each group with their day
-// and night rows, a footer with the group's earnings.
-class GroupSheetWindow : public QDialog
+public:
+    GroupedGrid *grid() const { return m_grid; }
+
+protected:
+    GroupedSheetWindow(DataModule &dataModule, const QString &formName, const Controls &controls,
+                       QList<GridColumn> columns, GroupedModel::Grouping grouping, QWidget *parent);
+    // The grid over `controls` and "Выход", which Tab takes in that order.
+    void layOut(const QList<QWidget *> &controls);
+    const GroupSheetStore &store() const { return m_store; }
+
+private:
+    GroupSheetStore m_store;
+    GroupedGrid *m_grid = nullptr;
+};
+
+// The household-work or average-piecework timesheet by nomenclature group
+// (Form31): the workers of each group with their day and night rows, a
+// footer with the group's earnings.
+class GroupSheetWindow : public GroupedSheetWindow
 {
     Q_OBJECT
 
 public:
     explicit GroupSheetWindow(DataModule &dataModule, QWidget *parent = nullptr);
 
-    // A menu command: `kind` 7777 or 7778, the month of `reference`.
-    void openMode(int kind, const QDate &reference = QDate::currentDate());
-    void prepare(int kind, const QDate &reference);
-    void finish();
+    // A menu command's preparation: the sheet of `kind` for the month of
+    // `reference`.
+    void prepare(GroupSheetKind kind, const QDate &reference);
 
-    int mode() const { return m_kind; }
-    Dataset &currentSheet() const { return m_store.sheet(m_kind); }
-    GroupedGrid *grid() const { return m_grid; }
-    MonthPeriod period() const { return m_months->period(); }
-    void setExportFolder(const QString &folder) { m_exportFolder = folder; }
+    GroupSheetKind mode() const { return m_kind; }
+    Dataset &currentSheet() const { return store().sheet(m_kind); }
 
-    void monthChanged();
-    void refresh();       // "Обновить"
-    void exportToExcel(); // "Excel"
-
-    void done(int result) override;
+protected:
+    void openMonth(const MonthPeriod &period) override;
+    MonthWorkbook workbook() override;
 
 private:
-    DataModule &m_data;
-    GroupSheetStore m_store;
-    int m_kind = 7778;
-    MonthPeriod m_marked;
-
-    GroupedGrid *m_grid = nullptr;
-    MonthLookup *m_months = nullptr;
-    QPushButton *m_refresh = nullptr;
-    QPushButton *m_excel = nullptr;
-    QPushButton *m_exit = nullptr;
-    QString m_exportFolder;
+    GroupSheetKind m_kind = GroupSheetKind::Average;
 };
 
 // The general payroll timesheet (Form30): each worker's earnings of the month
 // by nomenclature group, with and without the regional coefficient.
-class PayrollWindow : public QDialog
+class PayrollWindow : public GroupedSheetWindow
 {
     Q_OBJECT
 
 public:
     explicit PayrollWindow(DataModule &dataModule, QWidget *parent = nullptr);
 
-    void openFor(const QDate &reference = QDate::currentDate());
-    void prepare(const QDate &reference);
-    void finish();
+    // A menu command's preparation: the month of `reference`.
+    void prepare(const QDate &reference) { showMonthOf(reference); }
 
-    Dataset &payroll() const { return m_store.payroll(); }
-    GroupedGrid *grid() const { return m_grid; }
-    MonthPeriod period() const { return m_months->period(); }
-    void setExportFolder(const QString &folder) { m_exportFolder = folder; }
+    Dataset &payroll() const { return store().payroll(); }
 
-    void monthChanged();
-    void exportToExcel(); // "Excel"
-
-    void done(int result) override;
-
-private:
-    DataModule &m_data;
-    GroupSheetStore m_store;
-
-    GroupedGrid *m_grid = nullptr;
-    MonthLookup *m_months = nullptr;
-    QPushButton *m_excel = nullptr;
-    QPushButton *m_exit = nullptr;
-    QString m_exportFolder;
+protected:
+    void openMonth(const MonthPeriod &period) override;
+    MonthWorkbook workbook() override;
 };
 
 } // namespace kordel

@@ -1,18 +1,8 @@
 #include "timesheets/hourssheetreport.h"
 
-#include "widgets/excelwriter.h"
-
 using namespace Qt::StringLiterals;
 
 namespace kordel {
-namespace {
-
-QString dayText(const std::optional<int> &hours)
-{
-    return hours ? QString::number(*hours) : QString();
-}
-
-} // namespace
 
 report::Report hoursSheetReport(const MonthPeriod &period, const QList<MonthHoursLine> &lines)
 {
@@ -35,41 +25,23 @@ report::Report hoursSheetReport(const MonthPeriod &period, const QList<MonthHour
         out.cells.reserve(33);
         out.cells << line.fio;
         for (const auto &day : line.days)
-            out.cells << dayText(day);
+            out.cells << (day ? QString::number(*day) : QString());
         out.cells << QString::number(line.total());
-        r.lines.append(std::move(out));
+        r.lines.append(out);
     }
     return r;
 }
 
-bool writeHoursSheet(ExcelWriter &writer, const MonthPeriod &period, const QList<MonthHoursLine> &lines,
-                     const std::function<void(int written)> &rowWritten)
+report::Report hoursSheetWorkbook(report::Report sheet, const MonthPeriod &period)
 {
-    if (writer.open(QString()) == -1)
-        return false;
-    writer.setVisible(false);
-    if (rowWritten)
-        rowWritten(0);
-    writer.writeFormattedCell(
-        1, 1, 1, monthNames().at(period.month - 1) + u' ' + QString::number(period.year), true, true, true);
-    writer.writeFormattedCell(1, 1, 2, u"Фамилия И.О."_s, true, true, true);
-    for (int day = 1; day <= 31; ++day)
-        writer.writeFormattedCell(1, day + 1, 2, QString::number(day), false, true, true);
-    writer.writeFormattedCell(1, 33, 2, u"Итого"_s, true, true, true);
-
-    int row = 3;
-    int written = 0;
-    for (const MonthHoursLine &line : lines) {
-        writer.writeFormattedCell(1, 1, row, line.fio, true, true, false);
-        for (int day = 0; day < 31; ++day)
-            writer.writeFormattedCell(1, day + 2, row, dayText(line.days[std::size_t(day)]), false, true,
-                                      false);
-        writer.writeFormattedCell(1, 33, row, QString::number(line.total()), false, true, false);
-        ++row;
-        if (rowWritten)
-            rowWritten(++written);
-    }
-    return writer.setVisible(true) == 1;
+    const QString month = monthNames().at(period.month - 1) + u' ' + QString::number(period.year);
+    sheet.pageHeader = month;
+    sheet.name = u"Табель по сменам"_s;
+    sheet.columns.first().caption = u"Фамилия И.О."_s;
+    sheet.columns.first().kind = CellKind::Text;
+    for (qsizetype c = 1; c < sheet.columns.size(); ++c)
+        sheet.columns[c].kind = CellKind::Integer;
+    return sheet;
 }
 
 } // namespace kordel

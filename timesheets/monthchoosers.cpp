@@ -3,8 +3,8 @@
 #include "db/dataset.h"
 #include "widgets/datagrid.h"
 
-#include <QHeaderView>
 #include <QPalette>
+#include <QTableView>
 
 using namespace Qt::StringLiterals;
 
@@ -20,13 +20,41 @@ QComboBox *makeMonthChooser(QWidget *parent)
     return box;
 }
 
-YearLookup::YearLookup(QWidget *parent) : QComboBox(parent)
+YearList::YearList(QWidget *parent) : YearChooser(parent)
+{
+    setObjectName(u"ComboBox2"_s);
+    setEditable(false);
+    for (const int y : fixedYears())
+        addItem(QString::number(y), y);
+    setCurrentIndex(-1);
+    connect(this, &QComboBox::currentIndexChanged, this, &YearChooser::yearChosen);
+}
+
+void YearList::setYear(int year)
+{
+    const QSignalBlocker blocker(this);
+    int index = findData(year);
+    if (index < 0) {
+        index = 0;
+        while (index < count() && itemData(index).toInt() < year)
+            ++index;
+        insertItem(index, QString::number(year), year);
+    }
+    setCurrentIndex(index);
+}
+
+int YearList::year() const
+{
+    return currentIndex() >= 0 ? currentData().toInt() : QDate::currentDate().year();
+}
+
+YearLookup::YearLookup(QWidget *parent) : YearChooser(parent)
 {
     setObjectName(u"cb_year"_s);
     setEditable(false);
     connect(this, &QComboBox::activated, this, [this](int index) {
         m_year = itemData(index).toInt();
-        Q_EMIT yearChosen(m_year);
+        Q_EMIT yearChosen();
     });
 }
 
@@ -51,24 +79,27 @@ void YearLookup::setYear(int year)
     setCurrentIndex(findData(year)); // -1, no text, for a year without rows
 }
 
-MonthLookup::MonthLookup(QWidget *parent)
-    : QObject(parent), m_month(makeMonthChooser(parent)), m_year(new YearLookup(parent))
+MonthChoice::MonthChoice(Years years, QWidget *parent) : QObject(parent), m_month(makeMonthChooser(parent))
 {
-    connect(m_month, &QComboBox::currentIndexChanged, this, &MonthLookup::chosen);
-    connect(m_year, &YearLookup::yearChosen, this, &MonthLookup::chosen);
+    if (years == Years::Fixed)
+        m_year = new YearList(parent);
+    else
+        m_year = new YearLookup(parent);
+    connect(m_month, &QComboBox::currentIndexChanged, this, &MonthChoice::chosen);
+    connect(m_year, &YearChooser::yearChosen, this, &MonthChoice::chosen);
 }
 
-MonthPeriod MonthLookup::period() const
+MonthPeriod MonthChoice::period() const
 {
     return MonthPeriod::of(m_month->currentIndex(), m_year->year());
 }
 
-QString MonthLookup::title() const
+QString MonthChoice::title() const
 {
     return m_month->currentText() + u' ' + m_year->currentText();
 }
 
-void MonthLookup::showMonthOf(const QDate &reference)
+void MonthChoice::showMonthOf(const QDate &reference)
 {
     {
         const QSignalBlocker blocker(m_month);
@@ -77,8 +108,23 @@ void MonthLookup::showMonthOf(const QDate &reference)
     m_year->setYear(reference.year());
 }
 
-DayColumns::DayColumns(DataGrid *grid, int leading, DayMarking variant)
-    : m_grid(grid), m_leading(leading), m_variant(variant)
+void MonthChoice::reloadYears(const QString &connectionName)
+{
+    if (auto *lookup = qobject_cast<YearLookup *>(m_year))
+        lookup->reload(connectionName);
+}
+
+int dayOfField(QStringView field)
+{
+    if (field.size() < 2 || field.size() > 3 || field.at(0) != u'd')
+        return 0;
+    bool ok = false;
+    const int day = field.mid(1).toInt(&ok);
+    return ok && day >= 1 && day <= 31 ? day : 0;
+}
+
+DayColumns::DayColumns(QTableView *grid, DatasetModel *model, int leading, DayMarking variant)
+    : m_grid(grid), m_model(model), m_leading(leading), m_variant(variant)
 {}
 
 int DayColumns::dayOf(int gridColumn) const
@@ -111,6 +157,14 @@ QVariant DayColumns::titleForeground(int gridColumn) const
     return {};
 }
 
+void DayColumns::colourCells()
+{
+    m_model->setStyler([this](const Dataset &, int, const GridColumn &column, int role) -> QVariant {
+        const int day = role == Qt::ForegroundRole ? dayOfField(column.field) : 0;
+        return day > 0 ? cellForeground(columnOf(day)) : QVariant();
+    });
+}
+
 void DayColumns::mark(const MonthPeriod &period)
 {
     m_period = period;
@@ -118,7 +172,7 @@ void DayColumns::mark(const MonthPeriod &period)
     if (m_variant == DayMarking::Piecework) {
         int hidden = 0;
         for (int day = 1; day <= 31; ++day) {
-            const int column = m_leading + day - 1;
+            const int column = columnOf(day);
             const bool past = period.isPastEnd(day);
             // Only columns hidden now widen the name column, as each month
             // change adds its own width while the window stays open.
@@ -126,14 +180,14 @@ void DayColumns::mark(const MonthPeriod &period)
                 ++hidden;
             m_grid->setColumnHidden(column, past);
         }
-        if (hidden > 0)
-            m_grid->giveColumnWidth(0, m_grid->columnWidth(0) + 20 * hidden);
+        auto *grid = qobject_cast<DataGrid *>(m_grid);
+        if (grid && hidden > 0)
+            grid->giveColumnWidth(0, grid->columnWidth(0) + 20 * hidden);
     }
-    DatasetModel *model = m_grid->datasetModel();
-    model->setHeaderStyler([this](int section, int role) -> QVariant {
+    m_model->setHeaderStyler([this](int section, int role) -> QVariant {
         return role == Qt::ForegroundRole ? titleForeground(section) : QVariant();
     });
-    model->restyle();
+    m_model->restyle();
 }
 
 } // namespace kordel

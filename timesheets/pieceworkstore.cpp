@@ -4,6 +4,7 @@
 #include "db/command.h"
 #include "db/dberror.h"
 #include "db/transaction.h"
+#include "timesheets/groupsheetstore.h"
 
 #include <QStringList>
 
@@ -12,34 +13,23 @@ using namespace Qt::StringLiterals;
 namespace kordel {
 namespace {
 
-int slot(PieceworkMode mode)
+// The dataset of each mode, by its place in the store.
+struct Sheet
 {
-    switch (mode) {
-    case PieceworkMode::Piecework:
-        return 0;
-    case PieceworkMode::General:
-        return 1;
-    case PieceworkMode::Household:
-        return 2;
-    case PieceworkMode::Average:
-        return 3;
-    }
-    return 0;
-}
+    PieceworkMode mode;
+    QStringView name;
+};
+constexpr Sheet sheets[] = {{PieceworkMode::Piecework, u"H_Tabel0"},
+                            {PieceworkMode::General, u"H_Tabel_all"},
+                            {PieceworkMode::Household, u"H_Tabel7777"},
+                            {PieceworkMode::Average, u"H_Tabel7778"}};
 
-QString sheetName(PieceworkMode mode)
+std::size_t slot(PieceworkMode mode)
 {
-    switch (mode) {
-    case PieceworkMode::Piecework:
-        return u"H_Tabel0"_s;
-    case PieceworkMode::General:
-        return u"H_Tabel_all"_s;
-    case PieceworkMode::Household:
-        return u"H_Tabel7777"_s;
-    case PieceworkMode::Average:
-        return u"H_Tabel7778"_s;
-    }
-    return {};
+    std::size_t at = 0;
+    while (at + 1 < std::size(sheets) && sheets[at].mode != mode)
+        ++at;
+    return at;
 }
 
 // The day cells d1..dN, for N the days of the month.
@@ -60,8 +50,6 @@ QString dayPivot(int days)
     return cells.join(u", "_s);
 }
 
-const QString household7777 = u"(f.id_o=7777 or f.id_o=7782 or f.id_o=7783)"_s;
-
 // The month's journal hours, earnings and hourly rate of each worker.
 const QString journalMonth =
     u"select s.w_id, sum(s.time) as i_time, sum((s.kol_vo-s.brak)*s.cena)::numeric(10,2) as f_price,\n"
@@ -72,15 +60,15 @@ const QString journalMonth =
 // Each figure is summed once per worker over the month and joined to his
 // hours rows; correlated subqueries per row read the month again for every
 // worker.  A worker without records has no hours or earnings and a rate of 0.
-QString householdSheetSql(const QString &kinds, const QString &rowKinds)
+// The kinds read are the parameter :kinds.
+QString householdSheetSql()
 {
     return u"with f as (select f.id_p, f.i_night, sum(f.cnt) as i_time, sum(f.cnt*f.price)::numeric(10,2) as "
            "f_price,\n"
            "case when coalesce(sum(f.cnt),0)::numeric(10,2)=0 then 0 else "
            "coalesce(sum((f.cnt*f.price))/sum(f.cnt),0)::numeric(10,2) end as average_price\n"
-           "from accounts_dep.fatigue f where f.d_date<:d_date1 and f.d_date>=:d_date2 and "_s +
-           kinds +
-           u" group by f.id_p, f.i_night)\n"
+           "from accounts_dep.fatigue f where f.d_date<:d_date1 and f.d_date>=:d_date2 and "
+           "f.id_o = any(:kinds::int[]) group by f.id_p, f.i_night)\n"
            "select p.s_caption fio, p.id,h.i_type, case when h.i_night=0 then 'дн.' else 'ноч.' end as "
            "s_night, "
            "h.i_night,\n"
@@ -88,16 +76,17 @@ QString householdSheetSql(const QString &kinds, const QString &rowKinds)
            hoursDaySums() + u"\n"_s +
            u"from  cmn_contractor.person p join accounts_dep.h_tabel h on h.w_id=p.id\n"
            "left join f on f.id_p=p.id and f.i_night=h.i_night\n"
-           "where h.year=:i_year and h.month=:i_month and "_s +
-           rowKinds +
-           u"\ngroup by p.id, p.s_caption, h.i_type, h.i_night, f.i_time, f.f_price, f.average_price\n"
+           "where h.year=:i_year and h.month=:i_month and h.i_type = any(:kinds::int[])\n"
+           "group by p.id, p.s_caption, h.i_type, h.i_night, f.i_time, f.f_price, f.average_price\n"
            "order by fio"_s;
 }
 
 std::optional<Decimal> totalOf(const QString &connection, const QString &statement, const MonthPeriod &period,
-                               bool twoPairs)
+                               bool twoPairs, const QString &kinds = {})
 {
     Params params{{u"d_date1"_s, period.next}, {u"d_date2"_s, period.first}};
+    if (!kinds.isEmpty())
+        params.insert(u"kinds"_s, kinds);
     if (twoPairs) {
         params.insert(u"d_date3"_s, period.next);
         params.insert(u"d_date4"_s, period.first);
@@ -112,10 +101,11 @@ std::optional<Decimal> totalOf(const QString &connection, const QString &stateme
 
 PieceworkStore::PieceworkStore(DataModule &dataModule) : m_data(dataModule)
 {
-    for (PieceworkMode mode :
-         {PieceworkMode::Piecework, PieceworkMode::General, PieceworkMode::Household, PieceworkMode::Average})
-        m_sheets[slot(mode)] =
-            std::make_unique<Dataset>(m_data.connectionName(), sheetName(mode), sheetSql(mode));
+    for (const Sheet &each : sheets)
+        m_sheets[slot(each.mode)] =
+            std::make_unique<Dataset>(m_data.connectionName(), each.name.toString(), sheetSql(each.mode));
+    sheet(PieceworkMode::Household).setParam(u"kinds"_s, recordKinds(GroupSheetKind::Household));
+    sheet(PieceworkMode::Average).setParam(u"kinds"_s, recordKinds(GroupSheetKind::Average));
 }
 
 PieceworkStore::~PieceworkStore() = default;
@@ -154,9 +144,8 @@ QString PieceworkStore::sheetSql(PieceworkMode mode)
                "group by p.id, p.s_caption, s.i_time, s.f_price, f.i_time, f.f_price\n"
                "order by fio"_s;
     case PieceworkMode::Household:
-        return householdSheetSql(household7777, u"( i_type=7777 or i_type=7782 or i_type=7783)"_s);
     case PieceworkMode::Average:
-        return householdSheetSql(u"f.id_o=7778"_s, u"i_type=7778"_s);
+        return householdSheetSql();
     }
     return {};
 }
@@ -179,18 +168,12 @@ PieceworkStore::Totals PieceworkStore::totals(const MonthPeriod &period) const
 {
     const QString connection = m_data.connectionName();
     Totals totals;
-    totals.average =
-        totalOf(connection,
-                u"select sum(f.cnt*f.price)::numeric(100,2) as price from accounts_dep.fatigue f "
-                "where f.d_date<:d_date1 and f.d_date>=:d_date2 and f.cnt>0 and f.price>0 and "
-                "f.id_o=7778"_s,
-                period, false);
-    totals.household =
-        totalOf(connection,
-                u"select sum(f.cnt*f.price)::numeric(100,2) as price from accounts_dep.fatigue f "
-                "where f.d_date<:d_date1 and f.d_date>=:d_date2 and f.cnt>0 and f.price>0 and "
-                "(f.id_o=7777 or f.id_o=7782 or f.id_o=7783)"_s,
-                period, false);
+    const QString household =
+        u"select sum(f.cnt*f.price)::numeric(100,2) as price from accounts_dep.fatigue f "
+        "where f.d_date<:d_date1 and f.d_date>=:d_date2 and f.cnt>0 and f.price>0 and "
+        "f.id_o = any(:kinds::int[])"_s;
+    totals.average = totalOf(connection, household, period, false, recordKinds(GroupSheetKind::Average));
+    totals.household = totalOf(connection, household, period, false, recordKinds(GroupSheetKind::Household));
     totals.piecework =
         totalOf(connection,
                 u"select sum((s.kol_vo-s.brak)*s.cena)::numeric(100,2) as price from "
@@ -210,10 +193,17 @@ PieceworkStore::Totals PieceworkStore::totals(const MonthPeriod &period) const
     return totals;
 }
 
-PieceworkStore::RebuildOutcome PieceworkStore::rebuild(const MonthPeriod &period) const
+Check PieceworkStore::checkMonth(const MonthPeriod &period)
 {
     if (period.year <= 0 || !period.first.isValid())
-        return {false, u"Не выбран год: табель не перестроен. Выберите год в списке."_s};
+        return Check::refused(u"Не выбран год: табель не перестроен. Выберите год в списке."_s);
+    return Check::passed();
+}
+
+Check PieceworkStore::rebuild(const MonthPeriod &period) const
+{
+    if (const Check month = checkMonth(period); month.isRefused())
+        return month;
 
     const QString connection = m_data.connectionName();
     const int days = period.days();
@@ -238,9 +228,9 @@ PieceworkStore::RebuildOutcome PieceworkStore::rebuild(const MonthPeriod &period
     if (!broken.isEmpty()) {
         const QString who =
             broken.text(u"fio"_s).isEmpty() ? u"№ "_s + broken.text(u"id_p"_s) : broken.text(u"fio"_s);
-        return {false, u"Запись хоз. работ работника %1 за %2 без номенклатурной группы или признака ночи: "
-                       "табель не перестроен. Исправьте запись."_s.arg(
-                           who, broken.value(u"d_date"_s).toDate().toString(u"dd.MM.yyyy"_s))};
+        return Check::refused(u"Запись хоз. работ работника %1 за %2 без номенклатурной группы или признака "
+                              "ночи: табель не перестроен. Исправьте запись."_s.arg(
+                                  who, broken.value(u"d_date"_s).toDate().toString(u"dd.MM.yyyy"_s)));
     }
 
     Params all = month;
@@ -248,7 +238,7 @@ PieceworkStore::RebuildOutcome PieceworkStore::rebuild(const MonthPeriod &period
     for (qsizetype i = 1; i < statements.size(); ++i)
         sql::exec(connection, statements[i], all);
     transaction.commit();
-    return {true, {}};
+    return Check::passed();
 }
 
 QStringList PieceworkStore::rebuildStatements(int days)

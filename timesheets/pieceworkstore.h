@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/outcome.h"
 #include "db/dataset.h"
 #include "db/decimal.h"
 #include "timesheets/period.h"
@@ -46,16 +47,15 @@ public:
     };
     Totals totals(const MonthPeriod &period) const;
 
-    struct RebuildOutcome
-    {
-        bool done = false;
-        QString refusal; // why nothing was changed
-    };
+    // Refused for a month without a year, which no rebuild can take.
+    static Check checkMonth(const MonthPeriod &period);
     // The month's household rows (shift 0) made again from the household
     // records, and the day cells of the month's shift rows taken again from
     // the journal; shift rows are not created.  One transaction holding the
-    // month against the hours upkeep.  Throws DbError.
-    RebuildOutcome rebuild(const MonthPeriod &period) const;
+    // month against the hours upkeep.  Refused, changing nothing, for a
+    // month without a year or with a household record that has no row to go
+    // to.  Throws DbError.
+    Check rebuild(const MonthPeriod &period) const;
 
     // The rebuild's statements for a month of `days` days, in their order,
     // with the parameters :k (lock key), :m, :y (month, year), :f, :n (first

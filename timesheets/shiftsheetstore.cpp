@@ -3,7 +3,6 @@
 #include "core/datamodule.h"
 #include "core/monthlock.h"
 #include "db/command.h"
-#include "db/dataset.h"
 #include "db/transaction.h"
 
 using namespace Qt::StringLiterals;
@@ -18,7 +17,62 @@ int MonthHoursLine::total() const
     return sum;
 }
 
-ShiftSheetStore::ShiftSheetStore(DataModule &dataModule) : m_data(dataModule) {}
+ShiftSheetStore::ShiftSheetStore(DataModule &dataModule) : m_data(dataModule)
+{
+    for (int shift = 1; shift <= 3; ++shift)
+        m_sheets[std::size_t(shift - 1)] = std::make_unique<Dataset>(
+            dataModule.connectionName(), u"H_Tabel_"_s + QString::number(shift), sheetSql());
+}
+
+ShiftSheetStore::~ShiftSheetStore() = default;
+
+Dataset &ShiftSheetStore::sheet(int shift) const
+{
+    Q_ASSERT(shift >= 1 && shift <= 3);
+    return *m_sheets[std::size_t(shift - 1)];
+}
+
+// The month's rows of one shift (:smena) with the worker's earnings of the
+// month; joined with his journal rows, so that a worker without any in the
+// month is not listed.
+QString ShiftSheetStore::sheetSql()
+{
+    QStringList cells;
+    for (int day = 1; day <= 31; ++day)
+        cells << u"coalesce(d%1,0)"_s.arg(day);
+    const QString hours = u'(' + cells.join(u'+') + u')';
+    return u"select person.s_caption fio, "_s + hours + u" as summ, case when "_s + hours +
+           u"=0 then 0 else (sum(s.cena*(kol_vo-brak))/"_s + hours +
+           u") end ::numeric(10,2) as average_price, sum(s.cena*(kol_vo-brak))::numeric(10,2) as cena_all,\n"
+           "h_tabel.*\n"
+           "from accounts_dep.h_tabel, cmn_contractor.person, accounts_dep.smena s where\n"
+           "h_tabel.w_id=person.s_code::integer and h_tabel.smena=:smena and month=:mnth and s.w_id = "
+           "h_tabel.w_id and\n"
+           "h_tabel.year=:yea and s.data >=:date1 and s.data <=:date2\n"
+           "group by person.s_caption,h_tabel.w_id,h_tabel.month,h_tabel.year,h_tabel.smena,h_tabel.id\n"
+           "order by fio"_s;
+}
+
+void ShiftSheetStore::openSheets(const MonthPeriod &period)
+{
+    for (int shift = 1; shift <= 3; ++shift) {
+        Dataset &rows = sheet(shift);
+        rows.close();
+        rows.setParam(u"smena"_s, shift);
+        rows.setParam(u"mnth"_s, period.month);
+        rows.setParam(u"yea"_s, period.year);
+        rows.setParam(u"date1"_s, period.first);
+        rows.setParam(u"date2"_s, period.last);
+    }
+    for (int shift = 1; shift <= 3; ++shift)
+        sheet(shift).open();
+}
+
+void ShiftSheetStore::closeSheets()
+{
+    for (const auto &rows : m_sheets)
+        rows->close();
+}
 
 QStringList ShiftSheetStore::rebuildStatements()
 {
@@ -55,9 +109,9 @@ int ShiftSheetStore::rebuild(const MonthPeriod &period, const Progress &progress
     Transaction transaction(connection);
     step(1);
     holdMonth(connection, period.month, period.year);
-    m_data.delSmena().run(statements.at(0), params);
+    sql::exec(connection, statements.at(0), params);
     step(2);
-    const int written = m_data.hoursCommand().run(statements.at(1), params);
+    const int written = sql::exec(connection, statements.at(1), params);
     step(3);
     transaction.commit();
     return written;

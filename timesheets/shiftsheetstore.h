@@ -1,5 +1,6 @@
 #pragma once
 
+#include "db/dataset.h"
 #include "timesheets/period.h"
 
 #include <QList>
@@ -7,6 +8,7 @@
 #include <QStringList>
 #include <array>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace kordel {
@@ -23,12 +25,24 @@ struct MonthHoursLine
     int total() const;
 };
 
-// The statements of the timesheet by shifts: the month rebuilt from the
-// journal, and the month's hours per worker for the print and the export.
+// The statements of the timesheet by shifts: the month's rows of each
+// shift, the month rebuilt from the journal, and the month's hours per
+// worker for the print and the export.
 class ShiftSheetStore
 {
 public:
     explicit ShiftSheetStore(DataModule &dataModule);
+    ~ShiftSheetStore();
+
+    // H_Tabel_1..H_Tabel_3: the month's hours rows of shift 1..3 with each
+    // worker's month total "summ"; a worker is listed once he has a journal
+    // row in the month.
+    Dataset &sheet(int shift) const;
+    static QString sheetSql();
+    // Binds the month to the three shifts and opens them in turn; throws
+    // DbError, the shifts not yet read staying closed.
+    void openSheets(const MonthPeriod &period);
+    void closeSheets();
 
     // Called before each step of a rebuild, 1..rebuildSteps.
     using Progress = std::function<void(int step)>;
@@ -53,6 +67,7 @@ public:
 
 private:
     DataModule &m_data;
+    std::array<std::unique_ptr<Dataset>, 3> m_sheets;
 };
 
 } // namespace kordel

@@ -2,7 +2,6 @@
 
 #include "core/journalcontext.h"
 #include "core/session.h"
-#include "core/vocabulary.h"
 #include "timesheets/groupsheetwindow.h"
 #include "timesheets/pieceworkwindow.h"
 #include "timesheets/shiftsheetwindow.h"
@@ -28,26 +27,35 @@ void TimesheetsModule::initialize(ModuleContext &context)
     namespace n = names::timesheets;
     const auto sheets = JournalMenu::Sheets;
     auto piecework = [this](PieceworkMode mode) {
-        return [this, mode] { m_piecework->openMode(mode, QDate::currentDate()); };
+        return [this, mode] {
+            m_piecework->prepare(mode, QDate::currentDate());
+            m_piecework->runModal();
+        };
     };
-    auto groups = [this](int kind) {
-        return [this, kind] { m_groups->openMode(kind, QDate::currentDate()); };
+    auto groups = [this](GroupSheetKind kind) {
+        return [this, kind] {
+            m_groups->prepare(kind, QDate::currentDate());
+            m_groups->runModal();
+        };
     };
     context.addMenuItem(sheets, n::Piecework, u"Табель сделка"_s, piecework(PieceworkMode::Piecework));
     JournalContext &journal = *context.session().journal();
-    context.addMenuItem(sheets, n::Shifts, u"Табель по сменам"_s,
-                        [this, &journal] { m_shifts->openForMonth(journal.journalDate()); });
+    context.addMenuItem(sheets, n::Shifts, u"Табель по сменам"_s, [this, &journal] {
+        m_shifts->prepare(journal.journalDate());
+        m_shifts->runModal();
+    });
     QMenu *household = context.addSubmenu(sheets, n::HouseholdMenu, u"Табель хоз. работ"_s);
     context.addMenuItem(household, n::HouseholdByPerson, u"По людям"_s, piecework(PieceworkMode::Household));
     context.addMenuItem(household, n::HouseholdByGroup, u"По номенклатуре"_s,
-                        groups(vocabulary::HouseholdWork));
+                        groups(GroupSheetKind::Household));
     QMenu *average = context.addSubmenu(sheets, n::AverageMenu, u"Табель ср. сдельная"_s);
     context.addMenuItem(average, n::AverageByPerson, u"По людям"_s, piecework(PieceworkMode::Average));
-    context.addMenuItem(average, n::AverageByGroup, u"По номенклатуре"_s,
-                        groups(vocabulary::AveragePiecework));
+    context.addMenuItem(average, n::AverageByGroup, u"По номенклатуре"_s, groups(GroupSheetKind::Average));
     context.addMenuItem(sheets, n::General, u"Общий табель"_s, piecework(PieceworkMode::General));
-    context.addMenuItem(sheets, n::Payroll, u"Общий табель ЗП"_s,
-                        [this] { m_payroll->openFor(QDate::currentDate()); });
+    context.addMenuItem(sheets, n::Payroll, u"Общий табель ЗП"_s, [this] {
+        m_payroll->prepare(QDate::currentDate());
+        m_payroll->runModal();
+    });
 }
 
 } // namespace kordel

@@ -66,7 +66,7 @@ void ImportCommand::run()
     QApplication::setOverrideCursor(Qt::BusyCursor);
     QApplication::processEvents();
 
-    LegacyImport::Outcome outcome;
+    std::optional<Checked<int>> outcome;
     std::optional<DbError> failure;
     try {
         LegacyImport import(m_source, m_target);
@@ -82,11 +82,9 @@ void ImportCommand::run()
                         u"Импорт остановлен: таблица, на которой он остановился, оставлена как была, "
                         "следующие таблицы не копировались.\n\n"_s +
                             failure->message());
-    } else if (outcome.stopped) {
-        MessageService::current().inform(m_parent,
-                                         u"Импорт прерван: таблица "_s + outcome.stoppedAt +
-                                             u" оставлена как была, следующие таблицы не копировались."_s,
-                                         u"Импорт"_s, MessageIcon::Exclamation);
+    } else if (outcome->isRefused()) {
+        // Stopped by the user: told as a notice, not as an error.
+        MessageService::current().inform(m_parent, outcome->message(), u"Импорт"_s, MessageIcon::Exclamation);
     } else {
         MessageService::current().inform(m_parent, u"Импорт завершен."_s, u"Импорт"_s,
                                          MessageIcon::Information);

@@ -377,23 +377,21 @@ void LegacyImport::connect()
     open(m_target, m_targetConnection, u"Tabel_PgSQL"_s);
 }
 
-LegacyImport::Outcome LegacyImport::run(const ProgressCallback &progress)
+Checked<int> LegacyImport::run(const ProgressCallback &progress)
 {
     connect();
-    Outcome outcome;
     const QList<ImportStep> &steps = importSteps();
+    int copied = 0;
     for (const ImportStep &step : steps) {
-        if (!copy(step, progress, outcome.stepsDone + 1, int(steps.size()))) {
-            outcome.stopped = true;
-            outcome.stoppedAt = step.source;
-            break;
-        }
-        ++outcome.stepsDone;
+        const Check check = copy(step, progress, copied + 1, int(steps.size()));
+        if (check.isRefused())
+            return check;
+        ++copied;
     }
-    return outcome;
+    return Checked<int>::passed(copied);
 }
 
-bool LegacyImport::copy(const ImportStep &step, const ProgressCallback &progress, int stepNumber, int steps)
+Check LegacyImport::copy(const ImportStep &step, const ProgressCallback &progress, int stepNumber, int steps)
 {
     m_rowsCopied = 0;
     QSqlDatabase source = QSqlDatabase::database(m_source, false);
@@ -424,8 +422,10 @@ bool LegacyImport::copy(const ImportStep &step, const ProgressCallback &progress
         counter.finish();
 
         ImportProgress state{step.source, 0, total, stepNumber, steps};
+        const Check stopped = Check::refused(u"Импорт прерван: таблица "_s + step.source +
+                                             u" оставлена как была, следующие таблицы не копировались."_s);
         if (progress && !progress(state))
-            return false;
+            return stopped;
 
         QSqlQuery reader(source);
         reader.setForwardOnly(true);
@@ -468,7 +468,7 @@ bool LegacyImport::copy(const ImportStep &step, const ProgressCallback &progress
                 flush();
                 state.done = m_rowsCopied;
                 if (progress && !progress(state))
-                    return false;
+                    return stopped;
             }
         }
         if (reader.lastError().isValid())
@@ -508,7 +508,7 @@ bool LegacyImport::copy(const ImportStep &step, const ProgressCallback &progress
         state.done = m_rowsCopied;
         if (progress)
             progress(state);
-        return true;
+        return Check::passed();
     } catch (const DbError &error) {
         m_rowsCopied = 0;
         throw DbError(u"Таблица "_s + step.source + u" → "_s + step.target + u": "_s + error.message(),

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/outcome.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -51,7 +53,7 @@ struct ImportProgress
     int steps = 0;
 };
 // Called after every batch; returning false stops the import, leaving the
-// table being copied as it was.
+// table being copied as it was and copying no further tables.
 using ProgressCallback = std::function<bool(const ImportProgress &)>;
 
 // Copies the legacy tables into the timesheet's tables, each table in one
@@ -71,20 +73,15 @@ public:
     LegacyImport(const LegacyImport &) = delete;
     LegacyImport &operator=(const LegacyImport &) = delete;
 
-    struct Outcome
-    {
-        int stepsDone = 0;
-        bool stopped = false; // the progress callback asked to stop
-        QString stoppedAt;    // the legacy table left as it was
-    };
-
-    // Every step in order.  Throws DbError.
-    Outcome run(const ProgressCallback &progress = {});
+    // Every step in order: passed with the number of tables copied, or
+    // refused when the progress callback stopped it, with the text that
+    // tells which table was left as it was.  Throws DbError.
+    Checked<int> run(const ProgressCallback &progress = {});
 
     // The parts of a run, for callers that copy single tables.
     void connect();
-    // Returns false when the callback stopped it (the table is left as it was).
-    bool copy(const ImportStep &step, const ProgressCallback &progress, int stepNumber = 1, int steps = 1);
+    // Refused when the callback stopped it (the table is left as it was).
+    Check copy(const ImportStep &step, const ProgressCallback &progress, int stepNumber = 1, int steps = 1);
     // Rows copied by the last copy().
     qint64 rowsCopied() const { return m_rowsCopied; }
 

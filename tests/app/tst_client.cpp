@@ -63,8 +63,7 @@ private Q_SLOTS:
             "0, 0, 0, 0, 0, 0)"_s;
         sql::exec(c, insert, {{u"w"_s, m_worker}, {u"i"_s, product}, {u"o"_s, m_operation}, {u"c"_s, 0}});
         sql::exec(c, insert, {{u"w"_s, m_worker}, {u"i"_s, 7784}, {u"o"_s, 7784}, {u"c"_s, 7784}});
-        for (int shift = 1; shift <= 4; ++shift)
-            m_client.data().journal(shift).setParam(u"ok"_s, u"ta"_s);
+        m_client.mainWindow()->journals().setHiddenMark(u"ta"_s);
     }
 
     void everyWindowOnce()
@@ -137,7 +136,7 @@ private Q_SLOTS:
         QFETCH(int, row);
         MainWindow &main = *m_client.mainWindow();
         main.activateJournal();
-        Dataset &journal = m_client.data().journal(1);
+        Dataset &journal = main.journals().shift(1);
         QCOMPARE(journal.recordCount(), 2);
         if (row > 0)
             QVERIFY(journal.locate(u"o_id"_s, row == 2 ? 7784 : m_operation));
@@ -157,7 +156,7 @@ private Q_SLOTS:
         m_client.mainWindow()->activateJournal();
         button(m_client.mainWindow(), u"Button3"_s)->click();
         QCOMPARE(m_messages.texts(), QStringList{u"Удалить позицию из списка?"_s});
-        QCOMPARE(m_client.data().journal(1).recordCount(), 2);
+        QCOMPARE(m_client.mainWindow()->journals().shift(1).recordCount(), 2);
     }
 
     // Last: finishing the login window ends the program's event loop.
@@ -167,14 +166,14 @@ private Q_SLOTS:
         QVERIFY(login.isVisible());
         QSignalSpy finished(&login, &QDialog::finished);
         bool journalShown = false;
-        for (int shift = 1; shift <= 4; ++shift)
-            m_client.data().journal(shift).close();
+        for (int shift = 1; shift <= JournalStore::kShifts; ++shift)
+            m_client.mainWindow()->journals().shift(shift).close();
         onModal(u"Form1"_s, [&](QDialog *main) {
             journalShown = true;
             QVERIFY(!login.isVisible());
             // Shown after the login, the journal reads today's rows.
-            QTRY_VERIFY(m_client.data().journal(4).isOpen());
-            QCOMPARE(m_client.data().journal(1).recordCount(), 2);
+            QTRY_VERIFY(m_client.mainWindow()->journals().shift(4).isOpen());
+            QCOMPARE(m_client.mainWindow()->journals().shift(1).recordCount(), 2);
             QCOMPARE(main->windowTitle(), u"Табель (build: 20241226.68633) Сервер:"_s + TestDatabase::host() +
                                               u", БД:"_s + m_name);
             button(main, u"Button4"_s)->click(); // "Выход"

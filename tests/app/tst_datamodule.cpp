@@ -1,5 +1,6 @@
-// The data module's shared services: the separator fix for numbers typed or
-// formatted on the client, and the count check behind every duplicate test.
+// The data module's shared services: its named objects, the count check
+// behind every duplicate test, and the connection made again after a lost
+// server.
 
 #include "core/connectionstring.h"
 #include "core/datamodule.h"
@@ -29,36 +30,7 @@ private Q_SLOTS:
     {
         DataModule &dm = m_db.data();
         QCOMPARE(dm.objectName(), u"DataModule6"_s);
-        for (const QString &name : {u"Workers"_s, u"Control"_s, u"Izdel"_s, u"Oper"_s, u"Vid_oper"_s,
-                                    u"Smena1"_s, u"Smena4"_s, u"H_Tabel_1"_s, u"H_Tabel_3"_s})
-            QVERIFY2(dm.findChild<Dataset *>(name), qPrintable(name));
-        for (const QString &name :
-             {u"DelSmena"_s, u"H_Tabel_ins"_s, u"SQL_exec"_s, u"Oper_ins"_s, u"Oper_ed"_s, u"Oper_del"_s})
-            QVERIFY2(dm.findChild<Command *>(name), qPrintable(name));
-    }
-
-    void separatorFix_data()
-    {
-        QTest::addColumn<QString>("separator");
-        QTest::addColumn<QString>("text");
-        QTest::addColumn<QString>("expected");
-        QTest::addColumn<QString>("separatorAfter");
-        QTest::newRow("comma") << u"."_s << u"12,5"_s << u"12.5"_s << u"."_s;
-        QTest::newRow("point kept") << u"."_s << u"3.75"_s << u"3.75"_s << u"."_s;
-        QTest::newRow("only the first") << u"."_s << u"1,234,5"_s << u"1.234,5"_s << u"."_s;
-        QTest::newRow("no separator") << u"."_s << u"12"_s << u"12"_s << u"."_s;
-        QTest::newRow("empty separator becomes point") << QString() << u"8,75"_s << u"8.75"_s << u"."_s;
-        QTest::newRow("empty separator, integer") << QString() << u"12"_s << u"12"_s << QString();
-        QTest::newRow("comma separator") << u","_s << u"8.75"_s << u"8,75"_s << u","_s;
-    }
-    void separatorFix()
-    {
-        QFETCH(QString, separator);
-        QFETCH(QString, text);
-        DataModule &dm = m_db.data();
-        dm.setDecimalSeparator(separator);
-        QTEST(dm.separatorFix(text), "expected");
-        QTEST(dm.decimalSeparator(), "separatorAfter");
+        QCOMPARE(dm.control().objectName(), u"Control"_s);
     }
 
     void countCheck_data()
@@ -106,12 +78,14 @@ private Q_SLOTS:
             other.connectTo(connectionString(m_db.name(), test::TestDatabase::host()));
             sql::scalar(other.connectionName(), u"select pg_terminate_backend(:pid)"_s, {{u"pid"_s, pid}});
         }
-        const bool done = guarded(nullptr, [&dm] { dm.workers().open(); });
+        Dataset workers(dm.connectionName(), u"Workers"_s,
+                        u"select * from accounts_dep.person order by fio"_s);
+        const bool done = guarded(nullptr, [&workers] { workers.open(); });
         QVERIFY(!done);
         QCOMPARE(messages.shown.size(), 1);
         QVERIFY2(messages.shown[0].text.contains(u"восстановлена"_s), qPrintable(messages.shown[0].text));
-        QVERIFY(guarded(nullptr, [&dm] { dm.workers().open(); }));
-        dm.workers().close();
+        QVERIFY(guarded(nullptr, [&workers] { workers.open(); }));
+        workers.close();
         setReconnectHandler({});
     }
 
@@ -146,7 +120,9 @@ private Q_SLOTS:
             other.connectTo(connectionString(m_db.name(), test::TestDatabase::host()));
             sql::scalar(other.connectionName(), u"select pg_terminate_backend(:pid)"_s, {{u"pid"_s, pid}});
         }
-        const auto openWorkers = [&dm] { dm.workers().open(); };
+        Dataset workers(dm.connectionName(), u"Workers"_s,
+                        u"select * from accounts_dep.person order by fio"_s);
+        const auto openWorkers = [&workers] { workers.open(); };
         QVERIFY(!guarded(nullptr, openWorkers));
         QVERIFY(isConnectionDown());
         QCOMPARE(messages.shown.size(), 1);
@@ -167,8 +143,8 @@ private Q_SLOTS:
         QVERIFY(guarded(nullptr, openWorkers));
         QVERIFY(!isConnectionDown());
         QCOMPARE(messages.shown.size(), 2);
-        QVERIFY(dm.workers().isOpen());
-        dm.workers().close();
+        QVERIFY(workers.isOpen());
+        workers.close();
     }
 
 private:

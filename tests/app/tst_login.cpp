@@ -99,7 +99,8 @@ private Q_SLOTS:
             QVERIFY2(usable(journal, name), qPrintable(name));
         if (entered) {
             QVERIFY(messages.shown.isEmpty());
-            QCOMPARE(m_db.data().journal(1).param(u"ok"_s).toString(), u"ta"_s);
+            for (int shift = 1; shift <= JournalStore::kShifts; ++shift)
+                QCOMPARE(journal.journals().shift(shift).param(u"ok"_s).toString(), u"ta"_s);
         } else {
             QCOMPARE(messages.shown.size(), 1);
             QCOMPARE(messages.shown[0].text, u"Введены неверные данные."_s);

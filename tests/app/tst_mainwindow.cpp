@@ -20,7 +20,14 @@ using namespace kordel;
 
 namespace {
 const QString kLongName = u"Константинопольский-Щербаков Александр Владимирович"_s;
-}
+
+// The journal window as the login leaves it: every mark listed but the hidden one.
+class Journal : public MainWindow
+{
+public:
+    explicit Journal(DataModule &dataModule) : MainWindow(dataModule) { journals().setHiddenMark(u"ta"_s); }
+};
+} // namespace
 
 class MainWindowTest : public QObject
 {
@@ -31,8 +38,6 @@ private Q_SLOTS:
     {
         QVERIFY2(m_db.create(), qPrintable(m_db.error()));
         QVERIFY2(m_db.connect(), qPrintable(m_db.error()));
-        for (int shift = 1; shift <= 4; ++shift)
-            m_db.data().journal(shift).setParam(u"ok"_s, u"ta"_s);
         const int group = m_db.addGroup(u"Корпуса"_s);
         m_operation = m_db.addOperation(m_db.addKind(u"Сборка"_s), m_db.addProduct(u"КР-1"_s, group));
         m_worker = m_db.addWorker(u"Иванов И.И."_s);
@@ -53,7 +58,7 @@ private Q_SLOTS:
     {
         QFETCH(QDate, today);
         QFETCH(bool, ticked);
-        MainWindow window(m_db.data());
+        Journal window(m_db.data());
         window.setClock([today] { return today; });
         window.activateJournal();
         QCOMPARE(window.journalDate(), today);
@@ -64,7 +69,7 @@ private Q_SLOTS:
 
     void dateChoiceAndReturnToToday()
     {
-        MainWindow window(m_db.data());
+        Journal window(m_db.data());
         const QDate tuesday(2025, 3, 11);
         window.setClock([tuesday] { return tuesday; });
         window.activateJournal();
@@ -72,11 +77,11 @@ private Q_SLOTS:
         QVERIFY(window.isDayOff());
         window.chooseDate(QDate(2025, 3, 10)); // Monday
         QVERIFY(!window.isDayOff());
-        QCOMPARE(m_db.data().journal(4).param(u"data"_s).toDate(), QDate(2025, 3, 10));
+        QCOMPARE(window.journals().shift(4).param(u"data"_s).toDate(), QDate(2025, 3, 10));
         // Coming back from any other window shows today again.
         window.activateJournal();
         QCOMPARE(window.journalDate(), tuesday);
-        QCOMPARE(m_db.data().journal(2).param(u"data"_s).toDate(), tuesday);
+        QCOMPARE(window.journals().shift(2).param(u"data"_s).toDate(), tuesday);
         QVERIFY(m_messages.shown.isEmpty());
     }
 
@@ -84,7 +89,7 @@ private Q_SLOTS:
     // another application: the chosen date stays.
     void activationOnlyFromOwnWindows()
     {
-        MainWindow window(m_db.data());
+        Journal window(m_db.data());
         const QDate tuesday(2025, 3, 11);
         window.setClock([tuesday] { return tuesday; });
         window.show();
@@ -105,15 +110,15 @@ private Q_SLOTS:
 
     void shiftButtons()
     {
-        MainWindow window(m_db.data());
+        Journal window(m_db.data());
         auto *grid = window.findChild<DataGrid *>(u"DBGrid2"_s);
         window.findChild<QRadioButton *>(u"RadioButton3"_s)->click();
         QCOMPARE(window.currentShift(), 3);
-        QCOMPARE(grid->dataset(), &m_db.data().journal(3));
+        QCOMPARE(grid->dataset(), &window.journals().shift(3));
         QVERIFY(window.findChild<QRadioButton *>(u"RadioButton3"_s)->styleSheet().contains(u"#008000"_s));
         QVERIFY(window.findChild<QRadioButton *>(u"RadioButton1"_s)->styleSheet().isEmpty());
         window.setCurrentShift(4);
-        QCOMPARE(grid->dataset(), &m_db.data().journal(4));
+        QCOMPARE(grid->dataset(), &window.journals().shift(4));
     }
 
     void acceptanceToggles_data()
@@ -136,12 +141,12 @@ private Q_SLOTS:
         m_db.addJournalRow(m_worker, m_operation, day, 2, 8, u"ok"_s);
         const int row = m_db.addJournalRow(m_worker, m_operation, day, 2, 4, mark, 1);
 
-        MainWindow window(m_db.data());
+        Journal window(m_db.data());
         window.setClock([day] { return day; });
         window.setRoleText(role);
         window.setCurrentShift(2);
         window.activateJournal();
-        Dataset &journal = m_db.data().journal(2);
+        Dataset &journal = window.journals().shift(2);
         QVERIFY(journal.locate(u"id"_s, row));
         const int recNo = journal.recNo();
 
@@ -164,7 +169,7 @@ private Q_SLOTS:
         m_db.addJournalRow(m_worker, m_operation, day, 1, 8, u"ok"_s, 1);
         m_db.addJournalRow(m_worker, m_operation, day, 1, 8, u"да"_s, 2);
         m_db.addJournalRow(m_worker, m_operation, day, 1, 8, u"no"_s, 3);
-        MainWindow window(m_db.data());
+        Journal window(m_db.data());
         window.setClock([day] { return day; });
         window.activateJournal();
         auto *model = window.findChild<DataGrid *>(u"DBGrid2"_s)->model();
@@ -197,7 +202,7 @@ private Q_SLOTS:
         m_db.exec(u"delete from accounts_dep.smena"_s);
         m_db.addJournalRow(m_worker, m_operation, day, 1, 8);
         m_db.addJournalRow(m_longWorker, m_operation, day, shift, 8);
-        MainWindow window(m_db.data());
+        Journal window(m_db.data());
         window.setClock([day] { return day; });
         window.activateJournal();
         auto *grid = window.findChild<DataGrid *>(u"DBGrid2"_s);
@@ -233,7 +238,7 @@ private Q_SLOTS:
         const QDate day(2025, 6, 5);
         m_db.exec(u"delete from accounts_dep.smena"_s);
         m_db.addJournalRow(m_worker, m_operation, day, 1, 8);
-        MainWindow window(m_db.data());
+        Journal window(m_db.data());
         window.setClock([day] { return day; });
         window.activateJournal();
         auto *model = window.findChild<DataGrid *>(u"DBGrid2"_s)->model();
@@ -249,7 +254,7 @@ private Q_SLOTS:
         m_db.exec(u"delete from accounts_dep.smena"_s);
         for (int i = 0; i < 40; ++i)
             m_db.addJournalRow(m_worker, m_operation, day, 1, 8, u"no"_s, i);
-        MainWindow window(m_db.data());
+        Journal window(m_db.data());
         window.setClock([day] { return day; });
         window.setRoleText(u"plutar"_s);
         applyRestrictions(Role::Payroll, &window);
@@ -267,7 +272,7 @@ private Q_SLOTS:
         const QModelIndex last = grid->model()->index(grid->model()->rowCount() - 1, 0);
         const QPoint point = grid->visualRect(last).center();
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, point);
-        QCOMPARE(m_db.data().journal(1).recNo(), 40);
+        QCOMPARE(window.journals().shift(1).recNo(), 40);
         QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, point);
         QCOMPARE(m_db.count(u"accounts_dep.smena where ok = 'no'"_s), 40);
         QVERIFY(m_messages.shown.isEmpty());

@@ -103,11 +103,10 @@ private Q_SLOTS:
     {
         QFETCH(int, storedDate);
         QFETCH(int, storedSeconds);
-        m_db.exec(u"update accounts_dep.ver set d=:d, t=:t, delim=','"_s,
+        m_db.exec(u"update accounts_dep.ver set d=:d, t=:t"_s,
                   {{u"d"_s, storedDate}, {u"t"_s, storedSeconds}});
         m_db.data().recordBuildStamp(BuildStamp{20241226, 68633});
         QTEST(m_db.scalar(u"select t from accounts_dep.ver"_s).toInt(), "expectedSeconds");
-        QCOMPARE(m_db.data().decimalSeparator(), u","_s);
         QCOMPARE(m_db.count(u"accounts_dep.ver"_s), 1);
     }
 

@@ -51,8 +51,7 @@ private Q_SLOTS:
         QVERIFY2(m_db.connect(), qPrintable(m_db.error()));
         QCOMPARE(m_client.start({m_db.name(), TestDatabase::host()}, BuildStamp{20241226, 68633}), 0);
         QVERIFY(m_messages.shown.isEmpty());
-        for (int shift = 1; shift <= 4; ++shift)
-            m_client.data().journal(shift).setParam(u"ok"_s, u"ta"_s);
+        m_client.mainWindow()->journals().setHiddenMark(u"ta"_s);
     }
 
     // Calendars and day names in Russian, with the week from Monday.
@@ -129,7 +128,7 @@ private Q_SLOTS:
         // The price of the first norm row of an operation, typed into its cell.
         int operation = 0;
         openThrough({u"N4"_s, u"Form4/CheckBox1+DBGrid1"_s}, u"Form22"_s, [&](QDialog *norms) {
-            operation = m_client.data().oper().intValue(u"id"_s);
+            operation = qobject_cast<NormWindow *>(norms)->model()->operationId();
             auto *grid = child<QAbstractItemView>(norms, u"DBGrid1"_s);
             const QModelIndex price = grid->model()->index(0, NormModel::Price);
             grid->setCurrentIndex(price);
@@ -269,7 +268,7 @@ private:
         MainWindow &main = *m_client.mainWindow();
         main.activateJournal();
         main.setCurrentShift(1);
-        Dataset &journal = m_client.data().journal(1);
+        Dataset &journal = main.journals().shift(1);
         for (int row = 1; row <= journal.recordCount(); ++row) {
             journal.setRecNo(row);
             if ((journal.intValue(u"o_id"_s) == 7784) == hanging)

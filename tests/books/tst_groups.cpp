@@ -2,11 +2,13 @@
 // written as typed, the refusals before a deletion, and the pick mode that
 // offers only groups in use.
 
+#include "books/booksmodule.h"
 #include "books/groupeditwindow.h"
 #include "books/groupsstore.h"
 #include "books/groupswindow.h"
 #include "core/datamodule.h"
 #include "guitest.h"
+#include "modulehost.h"
 #include "scriptedmessages.h"
 #include "testdatabase.h"
 #include "widgets/datagrid.h"
@@ -51,8 +53,10 @@ private Q_SLOTS:
         QVERIFY2(m_db.connect(), qPrintable(m_db.error()));
         m_worker = m_db.addWorker(u"Сидоров С.С."_s);
         m_kind = m_db.addKind(u"Покраска"_s);
-        m_editor = std::make_unique<GroupEditWindow>(m_db.data());
-        m_window = std::make_unique<GroupsWindow>(m_db.data(), *m_editor);
+        m_host = std::make_unique<TestHost>(m_db.data());
+        m_books = std::make_unique<BooksModule>();
+        m_books->initialize(m_host->context());
+        m_window = &m_books->groups();
     }
 
     void init()
@@ -64,7 +68,7 @@ private Q_SLOTS:
               u"delete from cmn_gds_and_srv.gds_and_srv where id >= 100000"_s,
               u"delete from cmn_classifier.item where id > 1"_s})
             m_db.exec(statement);
-        child<QLineEdit>(m_window.get(), u"Edit1"_s)->clear();
+        child<QLineEdit>(m_window, u"Edit1"_s)->clear();
         m_messages.clear();
     }
 
@@ -250,7 +254,7 @@ private Q_SLOTS:
             QVERIFY(!window->isVisible());
         });
         m_window->openFromMenu();
-        QVERIFY(!child<DataGrid>(m_window.get(), u"DBGrid1"_s)->dataset()->isOpen());
+        QVERIFY(!child<DataGrid>(m_window, u"DBGrid1"_s)->dataset()->isOpen());
     }
 
     void editThroughTheWindows()
@@ -345,8 +349,9 @@ private Q_SLOTS:
 private:
     test::TestDatabase m_db;
     test::ScriptedMessages m_messages;
-    std::unique_ptr<GroupEditWindow> m_editor;
-    std::unique_ptr<GroupsWindow> m_window;
+    std::unique_ptr<TestHost> m_host;
+    std::unique_ptr<BooksModule> m_books;
+    GroupsWindow *m_window = nullptr;
     int m_worker = 0;
     int m_kind = 0;
 };

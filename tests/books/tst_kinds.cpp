@@ -52,8 +52,6 @@ private Q_SLOTS:
         m_assembly = m_db.addKind(u"Сборка"_s);
         m_db.addKind(u"Paint"_s);
         m_db.addKind(u"О'Нил"_s);
-        data().vidOper().close();
-        data().vidOper().setFiltered(false);
     }
 
     // Form9 on its own: what "Записать" writes and what it refuses.
@@ -90,7 +88,8 @@ private Q_SLOTS:
         QFETCH(QString, refusal);
 
         const QMap<int, QString> before = kinds();
-        KindEditWindow edit(data());
+        KindsStore book(data());
+        KindEditWindow edit(book);
         int changedId = 0;
         if (renamed.isEmpty()) {
             edit.prepareNew();
@@ -113,7 +112,7 @@ private Q_SLOTS:
             const int writtenId = changedId ? changedId : newId(before);
             expected[writtenId] = typed.trimmed();
             // The list shows the kind just written.
-            QCOMPARE(data().vidOper().intValue(u"id"_s), writtenId);
+            QCOMPARE(book.kinds().intValue(u"id"_s), writtenId);
         } else {
             QCOMPARE(m_messages.texts(), QStringList{refusal});
             QCOMPARE(m_messages.shown.first().caption, u"Ошибка"_s);
@@ -149,11 +148,12 @@ private Q_SLOTS:
         if (id == 0)
             id = m_assembly;
 
-        KindEditWindow edit(data());
-        KindsWindow window(data(), edit);
+        KindsStore book(data());
+        KindEditWindow edit(book);
+        KindsWindow window(book, edit);
         m_messages.defaultAnswer = false; // nothing is really deleted
         onModal(u"Form8"_s, [&](QDialog *form) {
-            QVERIFY(data().vidOper().locate(u"id"_s, id));
+            QVERIFY(book.kinds().locate(u"id"_s, id));
             QCOMPARE(modalAfter([&] { button(form, u"Button2"_s)->click(); }),
                      changeable ? u"Form9"_s : u"Form8"_s);
             button(form, u"Button3"_s)->click();
@@ -181,10 +181,11 @@ private Q_SLOTS:
         QFETCH(bool, chosen);
         const int cutting = m_db.addKind(u"  Резка  "_s);
 
-        KindEditWindow edit(data());
-        KindsWindow window(data(), edit);
+        KindsStore book(data());
+        KindEditWindow edit(book);
+        KindsWindow window(book, edit);
         onModal(u"Form8"_s, [&](QDialog *form) {
-            Dataset &list = data().vidOper();
+            Dataset &list = book.kinds();
             QVERIFY(list.isOpen());
             const QList<int> ids = listedIds(list);
             QVERIFY(ids.contains(m_painting) && ids.contains(cutting));
@@ -221,20 +222,21 @@ private Q_SLOTS:
             QCOMPARE(picked->name, u"Резка"_s);
         }
         // Vid_oper is closed and unfiltered again for the price list.
-        QVERIFY(!data().vidOper().isOpen());
-        QVERIFY(!data().vidOper().isFiltered());
+        QVERIFY(!book.kinds().isOpen());
+        QVERIFY(!book.kinds().isFiltered());
     }
 
     void menuListsEveryKind()
     {
-        KindEditWindow edit(data());
-        KindsWindow window(data(), edit);
+        KindsStore book(data());
+        KindEditWindow edit(book);
+        KindsWindow window(book, edit);
         // A pick left open elsewhere must not hide the reserved kinds here.
-        data().vidOper().setFilter(filters::lessThan(u"id"_s, 7776));
-        data().vidOper().setFiltered(true);
+        book.kinds().setFilter(filters::lessThan(u"id"_s, 7776));
+        book.kinds().setFiltered(true);
         onModal(u"Form8"_s, [&](QDialog *form) {
-            QVERIFY(!data().vidOper().isFiltered());
-            const QList<int> ids = listedIds(data().vidOper());
+            QVERIFY(!book.kinds().isFiltered());
+            const QList<int> ids = listedIds(book.kinds());
             for (int reserved = 7776; reserved <= 7784; ++reserved)
                 QVERIFY2(ids.contains(reserved), qPrintable(QString::number(reserved)));
             QVERIFY(ids.contains(m_painting));
@@ -245,18 +247,19 @@ private Q_SLOTS:
             QVERIFY(button(form, u"Button3"_s)->isEnabled());
         });
         window.openFromMenu();
-        QVERIFY(!data().vidOper().isOpen());
+        QVERIFY(!book.kinds().isOpen());
     }
 
     // From the menu: add, change, a refused duplicate, delete after "No"
     // and "Yes", all through the windows.
     void menuRoundTrip()
     {
-        KindEditWindow edit(data());
-        KindsWindow window(data(), edit);
+        KindsStore book(data());
+        KindEditWindow edit(book);
+        KindsWindow window(book, edit);
         int etching = 0;
         onModal(u"Form8"_s, [&](QDialog *form) {
-            Dataset &list = data().vidOper();
+            Dataset &list = book.kinds();
 
             onModal(u"Form9"_s, [&](QDialog *card) {
                 QCOMPARE(card->windowTitle(), u"Заведение нового вида операций"_s);
@@ -309,8 +312,9 @@ private Q_SLOTS:
     // leaves the program usable.
     void databaseErrorIsShown()
     {
-        KindEditWindow edit(data());
-        KindsWindow window(data(), edit);
+        KindsStore book(data());
+        KindEditWindow edit(book);
+        KindsWindow window(book, edit);
         m_db.exec(u"alter table accounts_dep.vid_oper rename to vid_oper_away"_s);
         const std::optional<KindPick> picked = window.pick();
         m_db.exec(u"alter table accounts_dep.vid_oper_away rename to vid_oper"_s);
@@ -349,10 +353,11 @@ private Q_SLOTS:
         QVERIFY(store.checkDelete(m_assembly).isPassed());
         QVERIFY(m_messages.shown.isEmpty());
 
-        KindEditWindow edit(data());
-        KindsWindow window(data(), edit);
+        KindsStore book(data());
+        KindEditWindow edit(book);
+        KindsWindow window(book, edit);
         onModal(u"Form8"_s, [&](QDialog *form) {
-            QVERIFY(data().vidOper().locate(u"id"_s, m_painting));
+            QVERIFY(book.kinds().locate(u"id"_s, m_painting));
             button(form, u"Button3"_s)->click();
             // Refused before any question.
             QCOMPARE(m_messages.texts(), QStringList{inUse});

@@ -98,13 +98,16 @@ void OperationsStoreTest::operationWithoutNormRows()
 {
     const int priced = addOperation(m_drilling, m_bolt8, 0, {u"10"_s});
     const int bare = addOperation(m_drilling, m_bolt8, 1);
-    Dataset stored(m_db.data().connectionName(), u"stored"_s, OperationsStore::listSql(OperationList::Pick));
-    stored.open();
+    OperationsStore pickStore(m_db.data());
+    pickStore.openList(OperationList::Pick);
+    Dataset &stored = pickStore.operations();
     QVERIFY(stored.locate(u"id"_s, priced));
+    QCOMPARE(stored.text(u"nmn"_s), u"Готовая продукция"_s);
     QVERIFY(!stored.locate(u"id"_s, bare));
 
-    Dataset menu(m_db.data().connectionName(), u"menu"_s, OperationsStore::listSql(OperationList::Menu));
-    menu.open();
+    OperationsStore menuStore(m_db.data());
+    menuStore.openList(OperationList::Menu);
+    Dataset &menu = menuStore.operations();
     QCOMPARE(menu.fieldNames().size(), stored.fieldNames().size());
     QVERIFY(menu.locate(u"id"_s, bare));
     QCOMPARE(menu.intValue(u"norma"_s), 0);

@@ -14,6 +14,7 @@
 #include "core/datamodule.h"
 #include "guitest.h"
 #include "modulehost.h"
+#include "recordingopener.h"
 #include "scriptedmessages.h"
 #include "serveroutage.h"
 #include "testdatabase.h"
@@ -38,20 +39,16 @@
 using namespace Qt::StringLiterals;
 using namespace kordel;
 using kordel::test::button;
+using kordel::test::child;
 using kordel::test::typeText;
 
 namespace {
 
-class RecordingOpener : public FileOpener
+// The list a book's window shows.
+Dataset &listOf(QWidget *window)
 {
-public:
-    bool open(const QString &path) override
-    {
-        opened << path;
-        return true;
-    }
-    QStringList opened;
-};
+    return *child<DataGrid>(window, u"DBGrid1"_s)->dataset();
+}
 
 // Acts on the modal window `name` as soon as it is shown (from the event
 // loop of whatever window is modal then), and closes it afterwards if the
@@ -122,7 +119,7 @@ private:
 
     test::TestDatabase m_db;
     test::ScriptedMessages m_messages;
-    RecordingOpener m_opener;
+    test::RecordingOpener m_opener;
     QTemporaryDir m_folder;
 
     std::unique_ptr<test::TestHost> m_host;
@@ -178,7 +175,7 @@ void PriceListTest::cleanupTestCase()
 void PriceListTest::init()
 {
     m_messages.clear();
-    m_opener.opened.clear();
+    m_opener.clear();
     m_db.exec(u"delete from accounts_dep.smena"_s);
     m_db.exec(u"delete from accounts_dep.norm where o_id not in (7777, 7778, 7782, 7783)"_s);
     m_db.exec(u"delete from accounts_dep.oper where id < 7776"_s);
@@ -234,7 +231,7 @@ void PriceListTest::editWindowRefusals()
     m_db.exec(u"update accounts_dep.oper set cena_new=7.25 where id=:id"_s, {{u"id"_s, finished}});
 
     auto listSeen = onModal(u"Form4"_s, [&](QDialog *list) {
-        Dataset &oper = m_db.data().oper();
+        Dataset &oper = listOf(m_list);
         QVERIFY(oper.locate(u"id"_s, finished));
         // Changed into the other operation: refused, the window stays.
         auto editSeen = onModal(u"Form10"_s, [&](QDialog *edit) {
@@ -288,12 +285,11 @@ void PriceListTest::editWindowRefusals()
 
 void PriceListTest::pickersFillTheEditWindow()
 {
-    DataModule &data = m_db.data();
     auto editSeen = onModal(u"Form10"_s, [&](QDialog *edit) {
         // The focus starts on the product's "...".
         QCOMPARE(edit->focusWidget(), button(edit, u"Button3"_s));
         auto products = onModal(u"Form3"_s, [&](QDialog *book) {
-            QVERIFY(data.izdel().locate(u"id"_s, m_nut));
+            QVERIFY(listOf(book).locate(u"id"_s, m_nut));
             button(book, u"Button2"_s)->click();
         });
         button(edit, u"Button3"_s)->click();
@@ -301,13 +297,13 @@ void PriceListTest::pickersFillTheEditWindow()
         QCOMPARE(edit->findChild<QLineEdit *>(u"Edit1"_s)->text(), u"Гайка О'Нил"_s);
 
         auto kinds = onModal(u"Form8"_s, [&](QDialog *book) {
-            QVERIFY(data.vidOper().locate(u"id"_s, m_drilling));
+            QVERIFY(listOf(book).locate(u"id"_s, m_drilling));
             button(book, u"Button2"_s)->click();
         });
         button(edit, u"Button4"_s)->click();
         QVERIFY(*kinds);
         QCOMPARE(edit->findChild<QLineEdit *>(u"Edit2"_s)->text(), u"Сверловка"_s);
-        QVERIFY(!data.vidOper().isFiltered());
+        QVERIFY(!listOf(m_kinds).isFiltered());
         button(edit, u"Button1"_s)->click();
     });
     QVERIFY(m_edit->addNew());
@@ -360,7 +356,7 @@ void PriceListTest::addingAnOperationAsksForItsFirstNormRow()
         QVERIFY(*editSeen);
 
         // Back in the list on the new operation, now with its price.
-        Dataset &oper = m_db.data().oper();
+        Dataset &oper = listOf(m_list);
         QCOMPARE(oper.intValue(u"id"_s), normWindowOperation);
         QCOMPARE(oper.decimal(u"cena"_s).toString(), u"12.5"_s);
         QCOMPARE(oper.text(u"nmn"_s), u"Заготовки"_s);
@@ -377,9 +373,8 @@ void PriceListTest::addingAnOperationAsksForItsFirstNormRow()
     QCOMPARE(m_db.count(u"accounts_dep.norm where o_id=:o and norma=150 and price=12.5 and prize=0"_s,
                         {{u"o"_s, normWindowOperation}}),
              1);
-    // The list of the menu is back to the statement the pickers rely on.
-    QCOMPARE(m_db.data().oper().sql(), DataModule::priceListSql());
-    QVERIFY(!m_db.data().oper().isOpen());
+    // The list is read for each opening only.
+    QVERIFY(!listOf(m_list).isOpen());
 }
 
 void PriceListTest::normCells_data()
@@ -538,7 +533,7 @@ void PriceListTest::reservedOperations()
 
     bool editorShown = false;
     auto seen = onModal(u"Form4"_s, [&](QDialog *list) {
-        Dataset &oper = m_db.data().oper();
+        Dataset &oper = listOf(m_list);
         QVERIFY(oper.locate(u"id"_s, operation));
         onModal(
             u"Form10"_s, [&](QDialog *) { editorShown = true; }, 300);
@@ -569,7 +564,7 @@ void PriceListTest::operationInTheJournalIsNotDeleted()
     const int operation = addOperation(m_drilling, m_bolt8, 0, {u"3"_s});
     m_db.addJournalRow(m_db.addWorker(u"Петров П.П."_s), operation, QDate(2025, 6, 2), 1, 8);
     auto seen = onModal(u"Form4"_s, [&](QDialog *list) {
-        QVERIFY(m_db.data().oper().locate(u"id"_s, operation));
+        QVERIFY(listOf(m_list).locate(u"id"_s, operation));
         button(list, u"Button3"_s)->click();
         list->reject();
     });
@@ -607,7 +602,7 @@ void PriceListTest::filterByMark()
         auto *filter = list->findChild<QLineEdit *>(u"Edit1"_s);
         QCOMPARE(list->focusWidget(), filter);
         typeText(filter, text);
-        Dataset &oper = m_db.data().oper();
+        Dataset &oper = listOf(m_list);
         for (int row = 0; row < oper.recordCount(); ++row) {
             const QString mark = oper.valueAt(row, u"marka"_s).toString();
             if (oper.valueAt(row, u"id"_s).toInt() < 7776)
@@ -640,9 +635,9 @@ void PriceListTest::pick()
     const int wanted = addOperation(m_drilling, m_bolt8, 1, {u"10"_s, u"15.5"_s});
     const int bare = addOperation(m_painting, m_bolt8, 0);
     const OperationList pickSql = OperationList::Pick;
-    Dataset &oper = m_db.data().oper();
-    oper.setSql(u"select 1 as id"_s); // whatever the caller had
-    oper.setFiltered(true);
+    Dataset &oper = listOf(m_list);
+    // A mark typed in the menu does not narrow a pick.
+    m_list->findChild<QLineEdit *>(u"Edit1"_s)->setText(u"гайка"_s);
 
     auto seen = onModal(u"Form4"_s, [&](QDialog *list) {
         QCOMPARE(button(list, u"Button2"_s)->text(), u"Выбрать"_s);
@@ -669,10 +664,9 @@ void PriceListTest::pick()
     QCOMPARE(picked->basePrice.toString(), u"10"_s);
     QCOMPARE(picked->finalPrice.toString(), u"30"_s);
     QCOMPARE(picked->text, u"Болт М8; Сверловка; Заготовки"_s);
-    QCOMPARE(oper.sql(), u"select 1 as id"_s);
+    QVERIFY(!oper.isOpen());
     QVERIFY(!oper.isFiltered());
     QVERIFY(!button(m_list, u"Button2"_s)->isDefault());
-    oper.setSql(DataModule::priceListSql());
 
     // Leaving without a choice hands back nothing; 0 starts at the first row.
     seen = onModal(u"Form4"_s, [&](QDialog *list) {
@@ -704,7 +698,7 @@ void PriceListTest::entryPickLeavesOutTheHangingDistribution()
         qScopeGuard([this] { m_db.exec(u"delete from accounts_dep.norm where o_id=7784"_s); });
     QStringList shownIds;
     auto seen = onModal(u"Form4"_s, [&](QDialog *window) {
-        Dataset &oper = m_db.data().oper();
+        Dataset &oper = listOf(m_list);
         for (int row = 0; row < oper.recordCount(); ++row)
             shownIds << oper.valueAt(row, u"id"_s).toString();
         window->reject();
@@ -718,7 +712,7 @@ void PriceListTest::entryPickLeavesOutTheHangingDistribution()
 void PriceListTest::reservedOperationIsNotPicked()
 {
     auto seen = onModal(u"Form4"_s, [&](QDialog *list) {
-        QVERIFY(m_db.data().oper().locate(u"id"_s, 7777));
+        QVERIFY(listOf(m_list).locate(u"id"_s, 7777));
         button(list, u"Button2"_s)->click();
         QVERIFY(list->isVisible());
         list->reject();
@@ -740,7 +734,7 @@ void PriceListTest::doubleClick()
     };
 
     auto seen = onModal(u"Form4"_s, [&](QDialog *list) {
-        Dataset &oper = m_db.data().oper();
+        Dataset &oper = listOf(m_list);
         QVERIFY(oper.locate(u"id"_s, second));
         const int recNo = oper.recNo();
 
@@ -772,7 +766,7 @@ void PriceListTest::doubleClick()
 
     // In pick mode a double-click picks, "Цены" or not.
     seen = onModal(u"Form4"_s, [&](QDialog *list) {
-        doubleClickRow(list, m_db.data().oper().recNo() - 1);
+        doubleClickRow(list, listOf(m_list).recNo() - 1);
         QVERIFY(!list->isVisible());
     });
     const auto picked = m_list->pick(OperationList::Pick, second, false, 3);
@@ -789,7 +783,7 @@ void PriceListTest::doubleClick()
 void PriceListTest::oneMessageWhenTheServerIsDown()
 {
     const int operation = addOperation(m_drilling, m_bolt8, 0, {u"2"_s});
-    Dataset &oper = m_db.data().oper();
+    Dataset &oper = listOf(m_list);
 
     // "Цены" ticked: a double-click opens the norm rows.
     int toldInTheList = -1;
@@ -808,11 +802,8 @@ void PriceListTest::oneMessageWhenTheServerIsDown()
     QVERIFY(*seen);
     QCOMPARE(toldInTheList, 1);
 
-    // A pick while the caller has the list open: the pick cannot read it,
-    // and the caller's list is not read again behind the message.
+    // A pick that cannot read the list says so once and hands back nothing.
     m_messages.clear();
-    oper.setSql(DataModule::priceListSql());
-    oper.open();
     {
         test::ServerOutage outage(m_db);
         QVERIFY(!m_list->pick(OperationList::Pick, operation, false, 1));
@@ -823,7 +814,7 @@ void PriceListTest::oneMessageWhenTheServerIsDown()
     QVERIFY(!m_list->pick(OperationList::Pick, operation, false, 1));
     QVERIFY(*seen);
     QCOMPARE(m_messages.shown.size(), 1);
-    oper.close();
+    QVERIFY(!oper.isOpen());
 }
 
 void PriceListTest::exportToExcel()
@@ -836,7 +827,7 @@ void PriceListTest::exportToExcel()
     auto seen = onModal(u"Form4"_s, [&](QDialog *list) {
         // The filter of the list does not narrow the export.
         typeText(list->findChild<QLineEdit *>(u"Edit1"_s), u"шайба"_s);
-        QCOMPARE(m_db.data().oper().recordCount(), 0);
+        QCOMPARE(listOf(m_list).recordCount(), 0);
         button(list, u"Button5"_s)->click();
         list->reject();
     });

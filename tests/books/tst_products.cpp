@@ -2,6 +2,7 @@
 // the deletion cascade with its questions, the reserved
 // products, the filter and the hand-over in pick mode.
 
+#include "books/booksmodule.h"
 #include "books/producteditwindow.h"
 #include "books/productsstore.h"
 #include "books/productswindow.h"
@@ -10,6 +11,7 @@
 #include "db/decimal.h"
 #include "guitest.h"
 #include "journal/hoursupkeep.h"
+#include "modulehost.h"
 #include "scriptedmessages.h"
 #include "testdatabase.h"
 #include "widgets/datagrid.h"
@@ -47,8 +49,10 @@ private Q_SLOTS:
         QVERIFY2(m_db.connect(), qPrintable(m_db.error()));
         m_worker = m_db.addWorker(u"Петров П.П."_s);
         m_kind = m_db.addKind(u"Сборка"_s);
-        m_editor = std::make_unique<ProductEditWindow>(m_db.data());
-        m_window = std::make_unique<ProductsWindow>(m_db.data(), *m_editor);
+        m_host = std::make_unique<TestHost>(m_db.data());
+        m_books = std::make_unique<BooksModule>();
+        m_books->initialize(m_host->context());
+        m_window = &m_books->products();
     }
 
     void init()
@@ -71,31 +75,23 @@ private Q_SLOTS:
         QTest::addColumn<QString>("mark");
         QTest::addColumn<QString>("massa");
         QTest::addColumn<bool>("withGroup");
-        QTest::addColumn<int>("expected");
-        QTest::addColumn<QString>("message");
-        const int written = int(ProductsStore::Saved::Written);
-        const int duplicate = int(ProductsStore::Saved::Duplicate);
-        const int incomplete = int(ProductsStore::Saved::Incomplete);
-        const int notANumber = int(ProductsStore::Saved::NotANumber);
-        QTest::newRow("new mark") << false << u"Крышка"_s << u"2"_s << true << written << QString();
+        QTest::addColumn<QString>("message"); // the refusal; empty when written
+        QTest::newRow("new mark") << false << u"Крышка"_s << u"2"_s << true << QString();
         QTest::newRow("Cyrillic mark in another case")
-            << false << u"дЕТАЛЬ-а"_s << u"2"_s << true << duplicate << kDuplicate;
+            << false << u"дЕТАЛЬ-а"_s << u"2"_s << true << kDuplicate;
         QTest::newRow("blanks around an existing mark")
-            << false << u"  Корпус "_s << u"2"_s << true << duplicate << kDuplicate;
-        QTest::newRow("change keeps its own mark")
-            << true << u"Деталь-А"_s << u"3"_s << true << written << QString();
+            << false << u"  Корпус "_s << u"2"_s << true << kDuplicate;
+        QTest::newRow("change keeps its own mark") << true << u"Деталь-А"_s << u"3"_s << true << QString();
         QTest::newRow("change keeps its own mark in capitals")
-            << true << u"ДЕТАЛЬ-А"_s << u"3"_s << true << written << QString();
+            << true << u"ДЕТАЛЬ-А"_s << u"3"_s << true << QString();
         QTest::newRow("change to another product's mark")
-            << true << u"корпус"_s << u"3"_s << true << duplicate << kDuplicate;
-        QTest::newRow("mark of blanks") << false << u"   "_s << u"2"_s << true << incomplete << kIncomplete;
-        QTest::newRow("no Расценка") << false << u"Крышка"_s << u" "_s << true << incomplete << kIncomplete;
-        QTest::newRow("no group") << false << u"Крышка"_s << u"2"_s << false << incomplete << kIncomplete;
-        QTest::newRow("change without a group")
-            << true << u"Деталь-А"_s << u"3"_s << false << incomplete << kIncomplete;
-        QTest::newRow("two points") << false << u"Крышка"_s << u"1.2.3"_s << true << notANumber
-                                    << kNotANumber;
-        QTest::newRow("letters") << true << u"Деталь-А"_s << u"12a"_s << true << notANumber << kNotANumber;
+            << true << u"корпус"_s << u"3"_s << true << kDuplicate;
+        QTest::newRow("mark of blanks") << false << u"   "_s << u"2"_s << true << kIncomplete;
+        QTest::newRow("no Расценка") << false << u"Крышка"_s << u" "_s << true << kIncomplete;
+        QTest::newRow("no group") << false << u"Крышка"_s << u"2"_s << false << kIncomplete;
+        QTest::newRow("change without a group") << true << u"Деталь-А"_s << u"3"_s << false << kIncomplete;
+        QTest::newRow("two points") << false << u"Крышка"_s << u"1.2.3"_s << true << kNotANumber;
+        QTest::newRow("letters") << true << u"Деталь-А"_s << u"12a"_s << true << kNotANumber;
     }
     void save()
     {
@@ -103,23 +99,23 @@ private Q_SLOTS:
         QFETCH(QString, mark);
         QFETCH(QString, massa);
         QFETCH(bool, withGroup);
-        QFETCH(int, expected);
         QFETCH(QString, message);
         const int first = m_db.addProduct(u"Деталь-А"_s, m_group);
         m_db.addProduct(u"Корпус"_s, m_group);
         const int before = m_db.count(u"accounts_dep.izdel"_s);
 
         ProductsStore store(m_db.data());
-        const auto outcome = store.save(change ? first : 0, {mark, massa, withGroup ? m_group : 0});
-        const auto saved = outcome.status;
-        QCOMPARE(int(saved), expected);
-        QCOMPARE(outcome.check.message(), message);
-        QCOMPARE(outcome.id, saved == ProductsStore::Saved::Written ? (change ? first : outcome.id) : 0);
+        const Checked<int> outcome = store.save(change ? first : 0, {mark, massa, withGroup ? m_group : 0});
+        const bool written = message.isEmpty();
+        QCOMPARE(outcome.isPassed(), written);
+        QCOMPARE(outcome.message(), message);
+        if (written)
+            QVERIFY(change ? outcome.value() == first : outcome.value() > 0);
         // The store tells the user nothing itself.
         QVERIFY(m_messages.shown.isEmpty());
-        const bool added = !change && saved == ProductsStore::Saved::Written;
+        const bool added = !change && written;
         QCOMPARE(m_db.count(u"accounts_dep.izdel"_s), before + (added ? 1 : 0));
-        const bool changed = change && saved == ProductsStore::Saved::Written;
+        const bool changed = change && written;
         const QString massaNow =
             m_db.scalar(u"select massa::text from accounts_dep.izdel where id=:id"_s, {{u"id"_s, first}})
                 .toString();
@@ -154,14 +150,14 @@ private Q_SLOTS:
         int id = change ? m_db.addProduct(u"Старая марка"_s, m_group) : 0;
 
         ProductsStore store(m_db.data());
-        const auto saved = store.save(id, {mark, massa, other});
-        QCOMPARE(saved.status, ProductsStore::Saved::Written);
+        const Checked<int> saved = store.save(id, {mark, massa, other});
+        QVERIFY(saved.isPassed());
         if (!change)
-            id = saved.id;
+            id = saved.value();
         QVERIFY(id > 0);
         QVERIFY(m_messages.shown.isEmpty());
 
-        Dataset &izdel = m_db.data().izdel();
+        Dataset &izdel = store.products();
         izdel.open();
         QVERIFY(izdel.locate(u"id"_s, id));
         QCOMPARE(izdel.text(u"marka"_s), storedMark);
@@ -297,7 +293,7 @@ private Q_SLOTS:
         QCOMPARE(m_db.count(u"cmn_gds_and_srv.gds_and_srv where id=:id"_s, id), 1);
         QCOMPARE(m_db.count(u"accounts_dep.oper where i_id=:id"_s, id), 1);
         // Autocommit is back: what follows is written for good.
-        QCOMPARE(store.save(0, {u"После отказа"_s, u"1"_s, m_group}).status, ProductsStore::Saved::Written);
+        QVERIFY(store.save(0, {u"После отказа"_s, u"1"_s, m_group}).isPassed());
     }
 
     // "Да" to the operations and "Нет" to the product: an operation that
@@ -388,7 +384,7 @@ private Q_SLOTS:
 
         m_messages.answers = answers;
         onModal(u"Form3"_s, [&](QDialog *window) {
-            QVERIFY(m_db.data().izdel().locate(u"id"_s, product));
+            QVERIFY(productList().locate(u"id"_s, product));
             child<QPushButton>(window, u"Button3"_s)->click();
             window->reject();
         });
@@ -432,7 +428,7 @@ private Q_SLOTS:
         });
         watch.start(20);
         onModal(u"Form3"_s, [&](QDialog *window) {
-            QVERIFY(m_db.data().izdel().locate(u"id"_s, 7782));
+            QVERIFY(productList().locate(u"id"_s, 7782));
             child<QPushButton>(window, u"Button2"_s)->click();
             child<QPushButton>(window, u"Button3"_s)->click();
             QTest::qWait(100);
@@ -487,7 +483,7 @@ private Q_SLOTS:
             window->reject();
         });
         m_window->openFromMenu();
-        QVERIFY(!m_db.data().izdel().isOpen());
+        QVERIFY(!productList().isOpen());
 
         // The filter and its text stay for the next opening from the menu.
         onModal(u"Form3"_s, [&](QDialog *window) {
@@ -496,7 +492,7 @@ private Q_SLOTS:
             window->reject();
         });
         m_window->openFromMenu();
-        child<QLineEdit>(m_window.get(), u"Edit1"_s)->clear();
+        child<QLineEdit>(m_window, u"Edit1"_s)->clear();
     }
 
     void pickWithTheKeyboard()
@@ -504,7 +500,7 @@ private Q_SLOTS:
         m_db.addProduct(u"Альфа"_s, m_group);
         const int beta = m_db.addProduct(u"Бета  "_s, m_group);
         m_db.addProduct(u"Гамма"_s, m_group);
-        child<QLineEdit>(m_window.get(), u"Edit1"_s)->setText(u"Гам"_s);
+        child<QLineEdit>(m_window, u"Edit1"_s)->setText(u"Гам"_s);
 
         onModal(u"Form3"_s, [&](QDialog *window) {
             auto *choose = child<QPushButton>(window, u"Button2"_s);
@@ -515,7 +511,7 @@ private Q_SLOTS:
             auto *filter = child<QLineEdit>(window, u"Edit1"_s);
             QVERIFY(filter->text().isEmpty()); // pick mode starts unfiltered
             QCOMPARE(window->focusWidget(), filter);
-            Dataset &izdel = m_db.data().izdel();
+            Dataset &izdel = productList();
             QCOMPARE(izdel.text(u"marka"_s), u"Альфа"_s);
             QTest::keyClick(filter, Qt::Key_Down);
             QTest::keyClick(filter, Qt::Key_Down);
@@ -529,8 +525,8 @@ private Q_SLOTS:
         QVERIFY(picked);
         QCOMPARE(picked->id, beta);
         QCOMPARE(picked->mark, u"Бета"_s);
-        QVERIFY(!child<QPushButton>(m_window.get(), u"Button2"_s)->isDefault());
-        QVERIFY(!m_db.data().izdel().isOpen());
+        QVERIFY(!child<QPushButton>(m_window, u"Button2"_s)->isDefault());
+        QVERIFY(!productList().isOpen());
 
         // A double-click picks as well; Escape picks nothing.
         onModal(u"Form3"_s, [&](QDialog *window) {
@@ -554,7 +550,7 @@ private Q_SLOTS:
         m_db.addProduct(u"Бета"_s, m_group);
 
         onModal(u"Form3"_s, [&](QDialog *window) {
-            Dataset &izdel = m_db.data().izdel();
+            Dataset &izdel = productList();
             izdel.setRecNo(2);
             onModal(u"Form7"_s, [&](QDialog *editor) {
                 QCOMPARE(editor->windowTitle(), u"Заведение нового изделия (7)"_s);
@@ -609,7 +605,7 @@ private Q_SLOTS:
         m_db.addProduct(u"Ёлка"_s, m_group);
 
         onModal(u"Form3"_s, [&](QDialog *window) {
-            Dataset &izdel = m_db.data().izdel();
+            Dataset &izdel = productList();
             QVERIFY(izdel.locate(u"id"_s, product));
             const int recNo = izdel.recNo();
             QVERIFY(!child<QPushButton>(window, u"Button2"_s)->isDefault());
@@ -639,7 +635,7 @@ private Q_SLOTS:
     {
         const int product = m_db.addProduct(u"Лишнее"_s, m_group);
         onModal(u"Form3"_s, [&](QDialog *window) {
-            QVERIFY(m_db.data().izdel().locate(u"id"_s, product));
+            QVERIFY(productList().locate(u"id"_s, product));
             child<QPushButton>(window, u"Button3"_s)->click();
             QCOMPARE(m_messages.texts(), QStringList{kAskProduct});
             QVERIFY(!gridColumn(window).contains(u"Лишнее"_s));
@@ -650,10 +646,14 @@ private Q_SLOTS:
     }
 
 private:
+    // Izdel, as the list window shows it.
+    Dataset &productList() const { return *child<DataGrid>(m_window, u"DBGrid1"_s)->dataset(); }
+
     test::TestDatabase m_db;
     test::ScriptedMessages m_messages;
-    std::unique_ptr<ProductEditWindow> m_editor;
-    std::unique_ptr<ProductsWindow> m_window;
+    std::unique_ptr<TestHost> m_host;
+    std::unique_ptr<BooksModule> m_books;
+    ProductsWindow *m_window = nullptr;
     int m_worker = 0;
     int m_kind = 0;
     int m_group = 0;

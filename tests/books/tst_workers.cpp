@@ -2,12 +2,14 @@
 // and their hand-over, the hours prompt of an auxiliary worker, the worker
 // card and names written exactly as typed.
 
+#include "books/booksmodule.h"
 #include "books/hoursprompt.h"
 #include "books/workereditwindow.h"
 #include "books/workersstore.h"
 #include "books/workerswindow.h"
 #include "core/datamodule.h"
 #include "guitest.h"
+#include "modulehost.h"
 #include "scriptedmessages.h"
 #include "testdatabase.h"
 #include "widgets/datagrid.h"
@@ -46,18 +48,18 @@ private Q_SLOTS:
         m_ivanenko = m_db.addWorker(u"Иваненко Пётр"_s);
         m_db.addWorker(u"Петров Сидор"_s);
         m_db.addWorker(u"Сидоров-Иванов Олег"_s);
-        data().workers().close();
-        data().workers().setFiltered(false);
-        m_edit = std::make_unique<WorkerEditWindow>(data());
-        m_hours = std::make_unique<HoursPrompt>();
-        m_window = std::make_unique<WorkersWindow>(data(), *m_edit, *m_hours);
+        // The books as the client builds them, afresh for every test.
+        m_host = std::make_unique<TestHost>(data());
+        m_books = std::make_unique<BooksModule>();
+        m_books->initialize(m_host->context());
+        m_edit = &m_books->workerCard();
+        m_window = &m_books->workers();
     }
 
     void cleanup()
     {
-        m_window.reset();
-        m_hours.reset();
-        m_edit.reset();
+        m_books.reset();
+        m_host.reset();
     }
 
     // Names beginning with the typed text, letter case ignored; the text and
@@ -81,7 +83,7 @@ private Q_SLOTS:
         QFETCH(int, backspaces);
         QFETCH(QStringList, listed);
         onModal(u"Form5"_s, [&](QDialog *form) {
-            QVERIFY(data().workers().isOpen());
+            QVERIFY(workers().isOpen());
             auto *filter = form->findChild<QLineEdit *>(u"Edit1"_s);
             typeText(filter, typed);
             for (int i = 0; i < backspaces; ++i)
@@ -89,7 +91,7 @@ private Q_SLOTS:
             QCOMPARE(gridColumn(form), listed);
         });
         m_window->openFromMenu();
-        QVERIFY(!data().workers().isOpen());
+        QVERIFY(!workers().isOpen());
 
         // The next menu opening keeps text and filter.
         onModal(u"Form5"_s, [&](QDialog *form) {
@@ -112,7 +114,7 @@ private Q_SLOTS:
     {
         onModal(u"Form5"_s, [&](QDialog *form) {
             auto *filter = form->findChild<QLineEdit *>(u"Edit1"_s);
-            Dataset &list = data().workers();
+            Dataset &list = workers();
             QCOMPARE(list.recNo(), 1);
             QTest::keyClick(filter, Qt::Key_Down);
             QTest::keyClick(filter, Qt::Key_Down);
@@ -153,7 +155,7 @@ private Q_SLOTS:
         QFETCH(QString, how);
         QFETCH(bool, chosen);
         onModal(u"Form5"_s, [&](QDialog *form) {
-            QVERIFY(data().workers().isOpen());
+            QVERIFY(workers().isOpen());
             QCOMPARE(form->windowTitle(), u"Список рабочих"_s);
             QPushButton *choose = button(form, u"Button2"_s);
             QCOMPARE(choose->text(), u"Выбрать"_s);
@@ -162,11 +164,11 @@ private Q_SLOTS:
             QVERIFY(!button(form, u"Button3"_s)->isEnabled());
 
             auto *grid = form->findChild<DataGrid *>(u"DBGrid1"_s);
-            QVERIFY(data().workers().locate(u"id"_s, m_ivanov));
+            QVERIFY(workers().locate(u"id"_s, m_ivanov));
             if (how == u"button"_s) {
                 choose->click();
             } else if (how == u"double-click"_s) {
-                const QRect cell = grid->visualRect(grid->model()->index(data().workers().recNo() - 1, 0));
+                const QRect cell = grid->visualRect(grid->model()->index(workers().recNo() - 1, 0));
                 QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
             } else if (how == u"enter"_s) {
                 QTest::keyClick(grid, Qt::Key_Enter);
@@ -178,7 +180,7 @@ private Q_SLOTS:
             QTRY_VERIFY(!form->isVisible());
         });
         const std::optional<WorkerPick> picked = m_window->pick(WorkersWindow::Mode(mode));
-        QVERIFY(!data().workers().isOpen());
+        QVERIFY(!workers().isOpen());
         QCOMPARE(picked.has_value(), chosen);
         if (chosen) {
             QCOMPARE(picked->id, m_ivanov);
@@ -215,7 +217,7 @@ private Q_SLOTS:
         QFETCH(QString, refusal);
         bool listStayedOpen = false;
         onModal(u"Form5"_s, [&](QDialog *form) {
-            QVERIFY(data().workers().locate(u"id"_s, m_ivanenko));
+            QVERIFY(workers().locate(u"id"_s, m_ivanenko));
             onModal(u"Form132"_s, [&](QDialog *prompt) {
                 QCOMPARE(prompt->windowTitle(), u"Ввод данных (132)"_s);
                 QCOMPARE(prompt->findChild<QLabel *>(u"Label1"_s)->text(), u"Иваненко Пётр"_s);
@@ -291,7 +293,7 @@ private Q_SLOTS:
             QCOMPARE(change->text(), u"Изменить"_s);
             QVERIFY(!change->isDefault());
             QVERIFY(button(form, u"Button1"_s)->isEnabled() && button(form, u"Button3"_s)->isEnabled());
-            QVERIFY(data().workers().locate(u"id"_s, m_ivanov));
+            QVERIFY(workers().locate(u"id"_s, m_ivanov));
             onModal(u"Form2"_s, [&](QDialog *card) {
                 QCOMPARE(card->windowTitle(), u"Изменение данных работника"_s);
                 auto *name = card->findChild<QLineEdit *>(u"Edit1"_s);
@@ -308,7 +310,7 @@ private Q_SLOTS:
             QVERIFY(!form->isVisible());
         });
         m_window->openFromMenu();
-        QVERIFY(!data().workers().isOpen());
+        QVERIFY(!workers().isOpen());
         const QString fio =
             m_db.scalar(u"select fio from accounts_dep.person where id=:id"_s, {{u"id"_s, m_ivanov}})
                 .toString();
@@ -325,7 +327,7 @@ private Q_SLOTS:
     {
         onModal(u"Form5"_s, [&](QDialog *form) {
             typeText(form->findChild<QLineEdit *>(u"Edit1"_s), u"Я"_s);
-            QVERIFY(data().workers().isEmpty());
+            QVERIFY(workers().isEmpty());
             QCOMPARE(modalAfter([&] { button(form, u"Button2"_s)->click(); }), u"Form5"_s);
             QVERIFY(form->isVisible());
             button(form, u"Button3"_s)->click();
@@ -376,7 +378,7 @@ private Q_SLOTS:
     {
         m_messages.answers = {false, true};
         onModal(u"Form5"_s, [&](QDialog *form) {
-            Dataset &list = data().workers();
+            Dataset &list = workers();
             list.setRecNo(2); // Иванов
             button(form, u"Button3"_s)->click();
             QCOMPARE(list.recordCount(), 4);
@@ -433,7 +435,7 @@ private Q_SLOTS:
     {
         m_edit->prepareNew();
         m_edit->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_edit.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(m_edit));
         auto *position = m_edit->findChild<QComboBox *>(u"DBLookupComboBox1"_s);
         auto *department = m_edit->findChild<QComboBox *>(u"DBLookupComboBox2"_s);
         QCOMPARE(department->currentIndex(), -1);
@@ -522,23 +524,26 @@ private Q_SLOTS:
         m_edit->findChild<QLineEdit *>(u"Edit1"_s)->setText(u"Новиков"_s);
         m_edit->setResult(QDialog::Rejected);
         m_db.exec(u"alter table accounts_dep.person rename to person_away"_s);
-        button(m_edit.get(), u"Button1"_s)->click();
+        button(m_edit, u"Button1"_s)->click();
         m_db.exec(u"alter table accounts_dep.person_away rename to person"_s);
         QCOMPARE(m_messages.shown.size(), 1);
         QCOMPARE(m_edit->result(), int(QDialog::Rejected));
-        button(m_edit.get(), u"Button1"_s)->click();
+        button(m_edit, u"Button1"_s)->click();
         QCOMPARE(m_edit->result(), int(QDialog::Accepted));
         QCOMPARE(m_db.count(u"accounts_dep.person where fio='Новиков'"_s), 1);
     }
 
 private:
     DataModule &data() { return m_db.data(); }
+    // Workers, as the list window shows it.
+    Dataset &workers() const { return *child<DataGrid>(m_window, u"DBGrid1"_s)->dataset(); }
 
     test::TestDatabase m_db;
     test::ScriptedMessages m_messages;
-    std::unique_ptr<WorkerEditWindow> m_edit;
-    std::unique_ptr<HoursPrompt> m_hours;
-    std::unique_ptr<WorkersWindow> m_window;
+    std::unique_ptr<TestHost> m_host;
+    std::unique_ptr<BooksModule> m_books;
+    WorkerEditWindow *m_edit = nullptr;
+    WorkersWindow *m_window = nullptr;
     int m_ivanov = 0;
     int m_ivanenko = 0;
 };

@@ -136,7 +136,7 @@ private Q_SLOTS:
     {
         const int paid = m_db.addWorker(u"Подсобный П.П."_s);
         DistributionStore store(m_db.data());
-        QVERIFY(store.take(paid));
+        QVERIFY(store.take(paid).isPassed());
         store.add({m_reference, 0, dec(u"100"_s), dec(u"6"_s)});
         store.add({m_reference, 7778, dec(u"50"_s), dec(u"2"_s)});
         store.reopen();
@@ -163,28 +163,28 @@ private Q_SLOTS:
         auto second = std::make_unique<DistributionStore>(*other);
 
         DistributionStore first(m_db.data());
-        QVERIFY(first.take(paid));
+        QVERIFY(first.take(paid).isPassed());
         first.add({m_reference, 0, dec(u"100"_s), dec(u"8"_s)});
-        QVERIFY(!second->take(paid));
+        QVERIFY(second->take(paid).isRefused());
         QCOMPARE(second->paidWorker(), 0);
         QCOMPARE(rows(paid), 1); // untouched
 
-        QVERIFY(first.take(paid)); // the same workstation again: the list starts afresh
+        QVERIFY(first.take(paid).isPassed()); // the same workstation again: the list starts afresh
         QCOMPARE(rows(paid), 0);
         first.add({m_reference, 0, dec(u"100"_s), dec(u"8"_s)});
 
         const int next = m_db.addWorker(u"Навесчик Н.Н."_s);
-        QVERIFY(first.take(next)); // moving on lets the first list go
+        QVERIFY(first.take(next).isPassed()); // moving on lets the first list go
         QCOMPARE(rows(paid), 0);
-        QVERIFY(second->take(paid));
-        QVERIFY(!first.take(paid));
+        QVERIFY(second->take(paid).isPassed());
+        QVERIFY(first.take(paid).isRefused());
         QCOMPARE(first.paidWorker(), next);
 
         // The connection ending lets its lists go as well (once the server
         // has seen it end).
         second.reset();
         other.reset();
-        QTRY_VERIFY_WITH_TIMEOUT(first.take(paid), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(first.take(paid).isPassed(), 10000);
         first.release();
         QCOMPARE(first.paidWorker(), 0);
     }
@@ -213,7 +213,7 @@ private Q_SLOTS:
             u"insert into accounts_dep.h_tabel(w_id, month, year, smena, d5) values (:w, 3, 2025, 2, 3)"_s,
             {{u"w"_s, paid}});
         DistributionStore store(m_db.data());
-        QVERIFY(store.take(paid));
+        QVERIFY(store.take(paid).isPassed());
         store.add({m_reference, 0, dec(u"100"_s), dec(u"10"_s)});
         QVERIFY(store.save(kind, dec(u"560.5"_s), 8, kDay, 2, {dec(u"1000"_s), dec(u"10"_s)}).isPassed());
 
@@ -263,7 +263,7 @@ private Q_SLOTS:
                       {{u"w"_s, paid}, {u"d"_s, kDay}, {u"t"_s, earlier}});
         }
         DistributionStore store(m_db.data());
-        QVERIFY(store.take(paid));
+        QVERIFY(store.take(paid).isPassed());
         store.add({m_reference, 0, dec(u"100"_s), dec(u"10"_s)});
         const Check saved =
             store.save(kind, dec(u"40"_s), hoursWorked, kDay, 2, {dec(u"1000"_s), dec(u"10"_s)});
@@ -280,7 +280,7 @@ private Q_SLOTS:
     {
         const int paid = m_db.addWorker(u"Неудачник Н.Н."_s);
         DistributionStore store(m_db.data());
-        QVERIFY(store.take(paid));
+        QVERIFY(store.take(paid).isPassed());
         store.add({m_reference, 0, dec(u"100"_s), dec(u"10"_s)});
         m_db.exec(u"create function public.refuse_hours() returns trigger language plpgsql as "
                   "'begin raise exception ''timesheet closed''; end'"_s);
@@ -301,7 +301,7 @@ private Q_SLOTS:
     {
         const int paid = m_db.addWorker(u"Пересчитанный П.П."_s);
         DistributionStore store(m_db.data());
-        QVERIFY(store.take(paid));
+        QVERIFY(store.take(paid).isPassed());
         QVERIFY(store.add({m_reference, 0, dec(u"100"_s), dec(u"10"_s)}).isPassed());
         const Check saved =
             store.save(Distribution::Brigade, dec(u"630"_s), 8, kDay, 1, {dec(u"900"_s), dec(u"9"_s)});
@@ -348,7 +348,7 @@ private Q_SLOTS:
         DataModule a(nullptr, u"a"_s);
         a.connectTo(connectionString(m_db.name(), test::TestDatabase::host()));
         DistributionStore first(a);
-        QVERIFY(first.take(worker));
+        QVERIFY(first.take(worker).isPassed());
         QVERIFY(first.add({m_reference, 0, dec(u"100"_s), dec(u"10"_s)}).isPassed());
         QVERIFY(first.add({m_reference, 7778, dec(u"50"_s), dec(u"2"_s)}).isPassed());
         QVERIFY(first.reopen().isPassed());
@@ -361,7 +361,7 @@ private Q_SLOTS:
         b.connectTo(connectionString(m_db.name(), test::TestDatabase::host()));
         DistributionStore second(b);
         if (meanwhile != u"nothing"_s) {
-            QVERIFY(second.take(worker));
+            QVERIFY(second.take(worker).isPassed());
             QVERIFY(second.add({m_reference, 0, dec(u"70"_s), dec(u"3"_s)}).isPassed());
             if (meanwhile == u"released"_s)
                 second.release();
@@ -383,8 +383,7 @@ private Q_SLOTS:
         else if (action == u"release"_s)
             first.release();
         else
-            check =
-                first.take(worker) ? Check::passed() : Check::refused(DistributionStore::listTakenMessage());
+            check = first.take(worker);
 
         if (check)
             QCOMPARE(check->isPassed(), passes);
@@ -407,7 +406,7 @@ private Q_SLOTS:
         // the lock go otherwise.
         const bool keeps = passes && action != u"release"_s;
         QCOMPARE(first.paidWorker(), keeps ? worker : 0);
-        QCOMPARE(second.take(worker), !keeps);
+        QCOMPARE(second.take(worker).isPassed(), !keeps);
         second.release();
         first.release();
     }

@@ -11,6 +11,7 @@
 #include "core/datamodule.h"
 #include "core/journalcontext.h"
 #include "guitest.h"
+#include "journal/journalstore.h"
 #include "modulehost.h"
 #include "scriptedmessages.h"
 #include "serveroutage.h"
@@ -69,9 +70,10 @@ private Q_SLOTS:
         journalRow(m_noHours, opB, 2, u"100"_s, 1, 0);
 
         m_journal.date = kDay;
-        m_journal.journal = &m_db.data().journal(1);
+        m_journals = std::make_unique<JournalStore>(m_db.data());
+        m_journals->setHiddenMark(u"ta"_s);
+        m_journal.journal = &m_journals->shift(1);
         m_journal.journal->setParam(u"data"_s, kDay);
-        m_journal.journal->setParam(u"ok"_s, u"ta"_s);
         m_journal.journal->open();
         m_host = std::make_unique<test::TestHost>(m_db.data(), &m_journal);
         m_books = std::make_unique<BooksModule>();
@@ -314,7 +316,7 @@ private Q_SLOTS:
         other.connectTo(connectionString(m_db.name(), test::TestDatabase::host()));
         {
             DistributionStore elsewhere(other);
-            QVERIFY(elsewhere.take(m_paid));
+            QVERIFY(elsewhere.take(m_paid).isPassed());
             elsewhere.add({m_thousand, 0, *Decimal::parse(u"100"), Decimal::fromInt(10)});
             onModal(u"Form33"_s, [&](QDialog *w) {
                 button(w, u"Button3"_s)->click();
@@ -414,7 +416,7 @@ private Q_SLOTS:
             const int pid = m_db.scalar(u"select pg_backend_pid()"_s).toInt();
             sql::exec(other.connectionName(), u"select pg_terminate_backend(:pid, 5000)"_s,
                       {{u"pid"_s, pid}});
-            QVERIFY(elsewhere.take(m_paid));
+            QVERIFY(elsewhere.take(m_paid).isPassed());
             QVERIFY(elsewhere.add({m_twoKinds, 0, *Decimal::parse(u"70"), Decimal::fromInt(3)}).isPassed());
             theirs = listOn(other.connectionName());
             QVERIFY(!theirs.isEmpty());
@@ -522,6 +524,7 @@ private:
 
     test::TestDatabase m_db;
     test::ScriptedMessages m_messages;
+    std::unique_ptr<JournalStore> m_journals;
     test::FixedJournal m_journal;
     ScriptedPicker m_picker;
     std::unique_ptr<test::TestHost> m_host;

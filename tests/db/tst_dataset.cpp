@@ -17,6 +17,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QtTest>
+#include <memory>
 #include <thread>
 
 using namespace Qt::StringLiterals;
@@ -34,11 +35,13 @@ private Q_SLOTS:
         for (const QString &name : {u"Андреев А.А."_s, u"Борисов Б.Б."_s, u"борисова В.В."_s,
                                     u"Васильев В.В."_s, u"Григорьев Г.Г."_s})
             m_db.addWorker(name);
+        m_workers = std::make_unique<Dataset>(m_db.data().connectionName(), u"Workers"_s,
+                                              u"select * from accounts_dep.person order by fio"_s);
     }
 
     void navigation()
     {
-        Dataset &workers = m_db.data().workers();
+        Dataset &workers = *m_workers;
         workers.open();
         QCOMPARE(workers.recordCount(), 5);
         QCOMPARE(workers.recNo(), 1);
@@ -62,7 +65,7 @@ private Q_SLOTS:
 
     void filterActsOnRowsRead()
     {
-        Dataset &workers = m_db.data().workers();
+        Dataset &workers = *m_workers;
         workers.open();
         workers.setRecNo(4);
         workers.setFilter(filters::beginsWith(u"fio"_s, u"бор"_s));
@@ -96,7 +99,7 @@ private Q_SLOTS:
     void reopenReturnsToRecord()
     {
         QFETCH(int, recNo);
-        Dataset &workers = m_db.data().workers();
+        Dataset &workers = *m_workers;
         workers.reopenAt(recNo);
         QTEST(workers.recNo(), "expected");
         workers.close();
@@ -104,7 +107,7 @@ private Q_SLOTS:
 
     void gridFollowsCurrentRecord()
     {
-        Dataset &workers = m_db.data().workers();
+        Dataset &workers = *m_workers;
         DataGrid grid({{u"fio"_s, u"ФИО"_s}, {u"s_staffpos_hl"_s, u"Должность"_s}});
         grid.setDataset(&workers);
         workers.open();
@@ -140,7 +143,7 @@ private Q_SLOTS:
         m_db.addJournalRow(worker, operation, QDate(2025, 3, 5), 1, 8);
         const int rowsBefore = m_db.count(u"accounts_dep.smena"_s);
 
-        Command &command = m_db.data().sqlExec();
+        Command command(m_db.data().connectionName(), u"SQL_exec"_s);
         command.run(u"update accounts_dep.person set fio=:fio where id=:id"_s,
                     {{u"fio"_s, name}, {u"id"_s, worker}});
         QCOMPARE(m_db.scalar(u"select fio from accounts_dep.person where id=:id"_s, {{u"id"_s, worker}})
@@ -298,8 +301,9 @@ private Q_SLOTS:
     {
         const QString text = u"первая\nвторая\r\nтретья\n"_s;
         const int worker = m_db.addWorker(u"Переносов"_s);
-        m_db.data().sqlExec().run(u"update accounts_dep.person set fio=:fio where id=:id"_s,
-                                  {{u"fio"_s, text}, {u"id"_s, worker}});
+        Command(m_db.data().connectionName(), u"SQL_exec"_s)
+            .run(u"update accounts_dep.person set fio=:fio where id=:id"_s,
+                 {{u"fio"_s, text}, {u"id"_s, worker}});
         QCOMPARE(
             m_db.scalar(u"select length(fio) from accounts_dep.person where id=:id"_s, {{u"id"_s, worker}})
                 .toInt(),
@@ -338,7 +342,7 @@ private Q_SLOTS:
             sql::exec(connection, u"insert into accounts_dep.person(fio) values ('До сбоя')"_s);
             try {
                 if (through == u"command"_s)
-                    m_db.data().sqlExec().run(bad);
+                    Command(connection, u"SQL_exec"_s).run(bad);
                 else if (through == u"exec"_s)
                     sql::exec(connection, bad);
                 else if (through == u"scalar"_s)
@@ -394,7 +398,7 @@ private Q_SLOTS:
         QVERIFY(sql::connectionGeneration(mine) != renewed);
 
         // A command prepared before its connection is made again works after.
-        Command &command = m_db.data().sqlExec();
+        Command command(mine, u"SQL_exec"_s);
         const QString count = u"update accounts_dep.person set fio = fio where id < 0"_s;
         command.run(count);
         QVERIFY(m_db.data().reconnect());
@@ -403,6 +407,8 @@ private Q_SLOTS:
 
 private:
     test::TestDatabase m_db;
+    // The workers book's list, on the client's connection.
+    std::unique_ptr<Dataset> m_workers;
 };
 
 QTEST_MAIN(DatasetTest)

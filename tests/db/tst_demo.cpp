@@ -5,6 +5,7 @@
 
 #include "core/datamodule.h"
 #include "db/dataset.h"
+#include "journal/journalstore.h"
 #include "testdatabase.h"
 
 #include <QtTest>
@@ -116,7 +117,8 @@ private:
     // paid workers' records.
     QStringList undistributedJournal(const QDate &today) const
     {
-        Dataset &journal = m_db.data().journal(1);
+        JournalStore journals(m_db.data());
+        Dataset &journal = journals.shift(1);
         journal.setParam(u"ok"_s, u"ta"_s);
         journal.setParam(u"data"_s, today);
         journal.open();

@@ -4,10 +4,12 @@
 
 #include "core/datamodule.h"
 #include "db/dberror.h"
+#include "journal/journalstore.h"
 #include "testdatabase.h"
 
 #include <QProcess>
 #include <QtTest>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 using namespace kordel;
@@ -25,8 +27,8 @@ private Q_SLOTS:
         m_product = m_db.addProduct(u"КР-100"_s, m_group);
         m_operation = m_db.addOperation(m_db.addKind(u"Сборка"_s), m_product);
         m_db.addNorm(m_operation, 10, u"10.5"_s);
-        for (int shift = 1; shift <= 4; ++shift)
-            m_db.data().journal(shift).setParam(u"ok"_s, u"ta"_s);
+        m_journals = std::make_unique<JournalStore>(m_db.data());
+        m_journals->setHiddenMark(u"ta"_s);
     }
 
     void hoursRowDefaults()
@@ -86,7 +88,7 @@ private Q_SLOTS:
         const int worker = m_db.addWorker(u"Проверкин П.П."_s);
         const int row = m_db.addJournalRow(worker, m_operation, day, 2, 8);
         m_db.exec(u"update accounts_dep.smena set ok=:ok where id=:id"_s, {{u"ok"_s, mark}, {u"id"_s, row}});
-        Dataset &journal = m_db.data().journal(2);
+        Dataset &journal = m_journals->shift(2);
         journal.setParam(u"data"_s, day);
         journal.open();
         QTEST(journal.locate(u"id"_s, row), "listed");
@@ -102,7 +104,7 @@ private Q_SLOTS:
         m_db.exec(u"update cmn_contractor.person set s_caption='Кадровый К.К.' where s_code=:code"_s,
                   {{u"code"_s, QString::number(worker)}});
         m_db.addJournalRow(worker, m_operation, day, 1, 8);
-        Dataset &journal = m_db.data().journal(1);
+        Dataset &journal = m_journals->shift(1);
         journal.setParam(u"data"_s, day);
         journal.open();
         QCOMPARE(journal.recordCount(), 1);
@@ -124,7 +126,7 @@ private Q_SLOTS:
         const int paintA = m_db.addOperation(kind, productA);
         const int colour5 = m_db.addJournalRow(worker, paintA, day, 1, 2, u"no"_s, 5);
         const int colour3 = m_db.addJournalRow(worker, paintA, day, 1, 2, u"no"_s, 3);
-        Dataset &journal = m_db.data().journal(1);
+        Dataset &journal = m_journals->shift(1);
         journal.setParam(u"data"_s, day);
         journal.open();
         QList<int> order;
@@ -159,7 +161,7 @@ private Q_SLOTS:
              {u"o"_s, operation},
              {u"c"_s, product < 0 ? 0 : product},
              {u"d"_s, day}});
-        Dataset &journal = m_db.data().journal(3);
+        Dataset &journal = m_journals->shift(3);
         journal.setParam(u"data"_s, day);
         journal.open();
         QCOMPARE(journal.recordCount(), 1);
@@ -237,6 +239,7 @@ private:
 
 private:
     test::TestDatabase m_db;
+    std::unique_ptr<JournalStore> m_journals;
     int m_group = 0;
     int m_product = 0;
     int m_operation = 0;

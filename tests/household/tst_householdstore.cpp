@@ -93,12 +93,12 @@ private Q_SLOTS:
     void deleteRecomputesTheKey()
     {
         const int worker = m_db.addWorker(u"Орлов О.О."_s);
-        const int five = m_store->insert(record(worker, 7782, m_groupA, 5, u"10"_s)).id;
-        const int two = m_store->insert(record(worker, 7782, m_groupA, 2, u"10"_s)).id;
+        const int five = m_store->insert(record(worker, 7782, m_groupA, 5, u"10"_s)).value();
+        const int two = m_store->insert(record(worker, 7782, m_groupA, 2, u"10"_s)).value();
         HouseholdRecord nextDay = record(worker, 7782, m_groupA, 6, u"10"_s);
         nextDay.date = kDay.addDays(1);
         m_store->insert(nextDay);
-        const int other = m_store->insert(record(worker, 7782, m_groupB, 4, u"10"_s)).id;
+        const int other = m_store->insert(record(worker, 7782, m_groupB, 4, u"10"_s)).value();
 
         m_store->remove(five);
         QCOMPARE(sheet(worker),
@@ -126,7 +126,7 @@ private Q_SLOTS:
         const int worker = m_db.addWorker(u"Сидоров С.С."_s);
         const int other = m_db.addWorker(u"Петров П.П."_s);
         m_store->insert(record(worker, 7777, m_groupA, 3, u"10"_s));
-        const int id = m_store->insert(record(worker, 7777, m_groupA, 5, u"10"_s)).id;
+        const int id = m_store->insert(record(worker, 7777, m_groupA, 5, u"10"_s)).value();
 
         HouseholdRecord changed = record(worker, 7777, m_groupA, 6, u"10"_s);
         if (what == u"group"_s)
@@ -150,7 +150,7 @@ private Q_SLOTS:
     void writeAndUpkeepStandOrFallTogether()
     {
         const int worker = m_db.addWorker(u"Зайцев З.З."_s);
-        const int id = m_store->insert(record(worker, 7777, m_groupA, 4, u"10"_s)).id;
+        const int id = m_store->insert(record(worker, 7777, m_groupA, 4, u"10"_s)).value();
         m_db.exec(u"create function public.refuse_hours() returns trigger language plpgsql as "
                   "'begin raise exception ''timesheet closed''; end'"_s);
         m_db.exec(u"create trigger refuse before update or insert on accounts_dep.h_tabel "
@@ -205,10 +205,9 @@ private Q_SLOTS:
         const int worker = m_db.addWorker(u"Часов Ч.Ч."_s);
         int id = 0;
         if (action != u"insert"_s) {
-            const HouseholdStore::Inserted first =
-                m_store->insert(record(worker, 7777, m_groupA, 8, u"10"_s));
-            QVERIFY(first.check.isPassed());
-            id = first.id;
+            const Checked<int> first = m_store->insert(record(worker, 7777, m_groupA, 8, u"10"_s));
+            QVERIFY(first.isPassed());
+            id = first.value();
         }
         for (const int h : others) {
             m_db.exec(
@@ -223,10 +222,9 @@ private Q_SLOTS:
 
         Check check = Check::passed();
         if (action == u"insert"_s) {
-            const HouseholdStore::Inserted inserted =
-                m_store->insert(record(worker, 7777, m_groupA, hours, u"10"_s));
-            check = inserted.check;
-            QCOMPARE(inserted.id == 0, check.isRefused());
+            const Checked<int> inserted = m_store->insert(record(worker, 7777, m_groupA, hours, u"10"_s));
+            check = inserted;
+            QCOMPARE(inserted.value() == 0, check.isRefused());
         } else if (action == u"change"_s) {
             check = m_store->change(id, record(worker, 7777, m_groupA, hours, u"10"_s));
         } else {
@@ -247,7 +245,7 @@ private Q_SLOTS:
         }
         // The connection is as good as before: the next save goes through.
         HouseholdRecord next = record(worker, 7782, m_groupB, 2, u"10"_s);
-        QVERIFY(m_store->insert(next).check.isPassed());
+        QVERIFY(m_store->insert(next).isPassed());
         QVERIFY(sheet(worker).contains(row(7782, 0, m_groupB, u"d5=2"_s)));
     }
 

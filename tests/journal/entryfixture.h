@@ -80,8 +80,6 @@ protected:
         QVERIFY2(m_db.create(), qPrintable(m_db.error()));
         QVERIFY2(m_db.connect(), qPrintable(m_db.error()));
         DataModule &data = m_db.data();
-        for (int shift = 1; shift <= 4; ++shift)
-            data.journal(shift).setParam(u"ok"_s, u"ta"_s);
         const int group = m_db.addGroup(u"Корпуса"_s);
         m_product = m_db.addProduct(u"КР-1"_s, group);
         m_assembly = m_db.addOperation(m_db.addKind(u"Сборка"_s), m_product);
@@ -90,6 +88,7 @@ protected:
         m_db.addNorm(m_painting, 100, u"5"_s);
 
         m_main = std::make_unique<MainWindow>(data);
+        m_main->journals().setHiddenMark(u"ta"_s);
         m_main->setClock([] { return kToday; });
         m_main->activateJournal();
         m_booksHost = std::make_unique<test::TestHost>(data, m_main.get());
@@ -179,7 +178,7 @@ protected:
     {
         m_main->setCurrentShift(shift);
         m_main->refresh();
-        QVERIFY(m_db.data().journal(shift).locate(u"id"_s, id));
+        QVERIFY(m_main->journals().shift(shift).locate(u"id"_s, id));
     }
 
     QLineEdit *field(const QString &name) const { return test::child<QLineEdit>(m_window, name); }

@@ -63,7 +63,7 @@ private Q_SLOTS:
         entry.date = QDate(2025, 3, 10);
         entry.shift = 1;
         entry.hours = 8;
-        const int written = store.insert(entry).id;
+        const int written = store.insert(entry).value();
 
         JournalEntry other = entry;
         other.shift = shift;
@@ -127,9 +127,9 @@ private Q_SLOTS:
         entry.hours = 8;
         int row = 0;
         if (action != u"insert"_s) {
-            const EntryStore::Inserted first = store.insert(entry);
-            QVERIFY(first.check.isPassed());
-            row = first.id;
+            const Checked<int> first = store.insert(entry);
+            QVERIFY(first.isPassed());
+            row = first.value();
         }
         for (const int h : others)
             m_db.addJournalRow(worker, m_operation, entry.date, entry.shift, h);
@@ -139,9 +139,9 @@ private Q_SLOTS:
         JournalEntry changed = entry;
         changed.hours = hours;
         if (action == u"insert"_s) {
-            const EntryStore::Inserted inserted = store.insert(changed);
-            check = inserted.check;
-            QCOMPARE(inserted.id == 0, check.isRefused());
+            const Checked<int> inserted = store.insert(changed);
+            check = inserted;
+            QCOMPARE(inserted.value() == 0, check.isRefused());
         } else if (action == u"change"_s) {
             check = store.change(row, changed);
         } else if (action == u"retime"_s) {
@@ -166,7 +166,7 @@ private Q_SLOTS:
         // The connection is as good as before: the next save goes through.
         JournalEntry next = entry;
         next.date = entry.date.addDays(1);
-        QVERIFY(store.insert(next).check.isPassed());
+        QVERIFY(store.insert(next).isPassed());
         QCOMPARE(m_db.count(u"accounts_dep.smena where w_id=:w and data=:d"_s,
                             {{u"w"_s, worker}, {u"d"_s, next.date}}),
                  1);

@@ -63,7 +63,7 @@ private Q_SLOTS:
                      .toBool(),
                  true);
         QCOMPARE(dayCell(worker, 3, kToday), 8);
-        Dataset &journal = m_db.data().journal(3);
+        Dataset &journal = m_main->journals().shift(3);
         QVERIFY(journal.locate(u"id"_s, id));
     }
 
@@ -398,7 +398,7 @@ private Q_SLOTS:
             bool priceListShown = false;
             onModal(u"Form4"_s, [&](QDialog *list) {
                 priceListShown = true;
-                QCOMPARE(m_db.data().oper().intValue(u"id"_s), m_assembly);
+                QCOMPARE(list->findChild<DataGrid *>(u"DBGrid1"_s)->dataset()->intValue(u"id"_s), m_assembly);
                 list->findChild<QPushButton *>(u"Button2"_s)->click();
             });
             click(u"Button4"_s);

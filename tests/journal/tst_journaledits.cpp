@@ -52,8 +52,6 @@ private Q_SLOTS:
         QVERIFY2(m_db.create(), qPrintable(m_db.error()));
         QVERIFY2(m_db.connect(), qPrintable(m_db.error()));
         DataModule &data = m_db.data();
-        for (int shift = 1; shift <= 4; ++shift)
-            data.journal(shift).setParam(u"ok"_s, u"ta"_s);
         const int group = m_db.addGroup(u"Корпуса"_s);
         const int product = m_db.addProduct(u"КР-1"_s, group);
         m_assembly = m_db.addOperation(m_db.addKind(u"Сборка"_s), product);
@@ -62,6 +60,7 @@ private Q_SLOTS:
         m_db.addNorm(m_packing, 100, u"3"_s);
 
         m_main = std::make_unique<MainWindow>(data);
+        m_main->journals().setHiddenMark(u"ta"_s);
         m_main->setClock([] { return kToday; });
         m_host = std::make_unique<test::TestHost>(data, m_main.get(), m_main.get());
         m_books = std::make_unique<BooksModule>();
@@ -107,7 +106,7 @@ private Q_SLOTS:
         QCOMPARE(dayCell(worker, 2), before);
 
         select(2, ids[deleted]);
-        const int recNo = m_db.data().journal(2).recNo();
+        const int recNo = m_main->journals().shift(2).recNo();
         m_edits->deleteCurrent();
         QCOMPARE(m_messages.texts(), QStringList{u"Удалить позицию из списка?"_s});
         QCOMPARE(m_messages.shown.first().caption, u"Удаление"_s);
@@ -116,7 +115,7 @@ private Q_SLOTS:
         QCOMPARE(dayCell(worker, 2), after);
         QCOMPARE(m_db.count(u"accounts_dep.h_tabel where w_id=:w"_s, {{u"w"_s, worker}}), 1);
         // Read again, at the same place.
-        Dataset &journal = m_db.data().journal(2);
+        Dataset &journal = m_main->journals().shift(2);
         QVERIFY(!journal.locate(u"id"_s, ids[deleted]));
         QCOMPARE(journal.recNo(), std::min(recNo, journal.recordCount()));
     }
@@ -134,7 +133,7 @@ private Q_SLOTS:
         // An empty journal asks nothing.
         m_messages.clear();
         m_main->setCurrentShift(4);
-        QVERIFY(m_db.data().journal(4).isEmpty());
+        QVERIFY(m_main->journals().shift(4).isEmpty());
         m_edits->deleteCurrent();
         QVERIFY(m_messages.shown.isEmpty());
     }
@@ -180,7 +179,7 @@ private Q_SLOTS:
         HoursUpkeep(m_db.data()).shiftHours(worker, 3, kToday, HoursUpkeep::Mode::Upsert);
         QCOMPARE(dayCell(worker, 3), 10);
         select(3, hanging);
-        const int recNo = m_db.data().journal(3).recNo();
+        const int recNo = m_main->journals().shift(3).recNo();
 
         const bool shown = inDialog([](QWidget *dialog) {
             QCOMPARE(dialog->windowTitle(), u"Отработано (34)"_s);
@@ -196,7 +195,7 @@ private Q_SLOTS:
                      .toString(),
                  u"6 56.0000"_s);
         QCOMPARE(dayCell(worker, 3), 8);
-        Dataset &journal = m_db.data().journal(3);
+        Dataset &journal = m_main->journals().shift(3);
         QCOMPARE(journal.recNo(), recNo);
         QCOMPARE(journal.intValue(u"time"_s), 6);
     }
@@ -319,7 +318,7 @@ private:
     {
         m_main->setCurrentShift(shift);
         m_main->refresh();
-        QVERIFY(m_db.data().journal(shift).locate(u"id"_s, id));
+        QVERIFY(m_main->journals().shift(shift).locate(u"id"_s, id));
     }
 
     // Runs "Изменить время" and `steps` on Form34 if it opens; true when it did.

@@ -1,11 +1,14 @@
 #pragma once
 
 // A small December 2024 of the shift journal and the household records,
-// shared by the reports' tests.
+// shared by the reports' tests; and a March 2025 of names forty letters
+// long.
 
+#include "core/vocabulary.h"
 #include "testdatabase.h"
 
 #include <QDate>
+#include <QStringList>
 
 namespace kordel::test {
 
@@ -82,6 +85,48 @@ struct ReportFixture
                  {QStringLiteral("h"), hours},
                  {QStringLiteral("p"), price},
                  {QStringLiteral("n"), night}});
+    }
+};
+
+// March 2025: workers, products, operation kinds and product groups with
+// names of forty letters, each differing from another only near its end,
+// where a cut name would lose what tells them apart.
+struct LongNameFixture
+{
+    QStringList workers{QStringLiteral("Гончаренко-Вишневецкий Виктор Степанович"),
+                        QStringLiteral("Гончаренко-Вишневецкий Виктор Стефанович"),
+                        QStringLiteral("Гончаренко-Вишневецкая Виктория Олеговна")};
+    QStringList products{QStringLiteral("Опора регулируемая оцинкованная М8 левая"),
+                         QStringLiteral("Опора регулируемая оцинкованная М8 малая"),
+                         QStringLiteral("Опора регулируемая оцинкованная М8 узкая")};
+    QStringList kinds{QStringLiteral("Покраска порошковая в два слоя по грунту"),
+                      QStringLiteral("Покраска порошковая в два слоя по железу")};
+    QStringList groups{QStringLiteral("Кронштейны и опоры для систем вентиляции"),
+                       QStringLiteral("Кронштейны и опоры для систем водоотвода")};
+
+    void build(const TestDatabase &db) const
+    {
+        const int ventilation = db.addGroup(groups[0]);
+        const int drainage = db.addGroup(groups[1]);
+        const int left = db.addProduct(products[0], ventilation);
+        const int small = db.addProduct(products[1], ventilation);
+        const int narrow = db.addProduct(products[2], drainage);
+        const int primer = db.addKind(kinds[0]);
+        const int iron = db.addKind(kinds[1]);
+        const int w1 = db.addWorker(workers[0]);
+        const int w2 = db.addWorker(workers[1]);
+        const int w3 = db.addWorker(workers[2]);
+        auto row = [&](int worker, int operation, int day, int colour) {
+            ReportFixture::row(db, worker, operation, QDate(2025, 3, day), 40, 1, QStringLiteral("12.75"), 8,
+                               colour);
+        };
+        row(w1, db.addOperation(primer, left, 0), 3, 1);
+        row(w1, db.addOperation(iron, small, 0), 4, 7035);
+        row(w2, db.addOperation(primer, narrow, 1), 5, 0);
+        row(w2, db.addOperation(iron, left, 0), 6, 0);
+        row(w3, db.addOperation(iron, narrow, 0), 7, 9005);
+        ReportFixture::household(db, w3, vocabulary::HouseholdWork, drainage, QDate(2025, 3, 10), 6,
+                                 QStringLiteral("150"), 0);
     }
 };
 

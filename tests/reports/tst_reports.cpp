@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -39,6 +40,17 @@ QStringList texts(const report::Report &r)
     return list;
 }
 
+// The PDF's text in the order it was painted, blanks squeezed: the pieces
+// of a wrapped text follow each other, whatever is printed beside them.
+QString paintedText(const QString &path)
+{
+    QProcess process;
+    process.start(u"pdftotext"_s, {u"-raw"_s, path, u"-"_s});
+    if (!process.waitForFinished(60000) || process.exitCode() != 0)
+        return {};
+    return QString::fromUtf8(process.readAllStandardOutput()).simplified();
+}
+
 QString L(char kind, const QStringList &cells)
 {
     return QChar::fromLatin1(kind) + u'|' + cells.join(u'|');
@@ -61,6 +73,8 @@ private Q_SLOTS:
 
     void previousMonth_data();
     void previousMonth();
+    void periodNames_data();
+    void periodNames();
     void workerDetail();
     void kindFiltersOnlyDetailLines_data();
     void kindFiltersOnlyDetailLines();
@@ -73,9 +87,12 @@ private Q_SLOTS:
     void pdfMatchesGoldenText_data();
     void pdfMatchesGoldenText();
     void longReportRepeatsItsHead();
+    void namesArePrintedWhole_data();
+    void namesArePrintedWhole();
 
 private:
-    report::Report build(const QString &which, ProductKind kind = ProductKind::All) const;
+    report::Report build(const QString &which, ProductKind kind = ProductKind::All,
+                         const Period &period = december) const;
     QList<QStringList> rows(const QString &statement, int parameters) const;
 
     test::TestDatabase m_db;
@@ -88,21 +105,20 @@ void TestReports::initTestCase()
     QVERIFY2(m_db.create(), qPrintable(m_db.error()));
     QVERIFY2(m_db.connect(), qPrintable(m_db.error()));
     m_fixture.build(m_db);
+    test::LongNameFixture().build(m_db);
     QVERIFY(m_dir.isValid());
 }
 
-report::Report TestReports::build(const QString &which, ProductKind kind) const
+report::Report TestReports::build(const QString &which, ProductKind kind, const Period &period) const
 {
     const ReportStore store(m_db.data().connectionName());
     if (which == u"workers detail"_s)
-        return workerDetailReport(store.workerDetail(december, kind), store.householdTotals(december),
-                                  december);
+        return workerDetailReport(store.workerDetail(period, kind), store.householdTotals(period), period);
     if (which == u"products detail"_s)
-        return productDetailReport(store.productDetail(december, kind), december);
+        return productDetailReport(store.productDetail(period, kind), period);
     if (which == u"workers"_s)
-        return workerSummaryReport(store.workerSummary(december, kind), store.householdTotals(december),
-                                   december);
-    return productSummaryReport(store.productSummary(december, kind), december);
+        return workerSummaryReport(store.workerSummary(period, kind), store.householdTotals(period), period);
+    return productSummaryReport(store.productSummary(period, kind), period);
 }
 
 void TestReports::previousMonth_data()
@@ -125,6 +141,30 @@ void TestReports::previousMonth()
     const Period period = Period::previousMonth(today);
     QCOMPARE(period.from, from);
     QCOMPARE(period.to, to);
+}
+
+void TestReports::periodNames_data()
+{
+    QTest::addColumn<QDate>("from");
+    QTest::addColumn<QDate>("to");
+    QTest::addColumn<QString>("name");
+    // "по" is the first day after the period.
+    QTest::newRow("a month") << QDate(2025, 3, 1) << QDate(2025, 4, 1) << u"01.03.2025–31.03.2025"_s;
+    QTest::newRow("across the year") << QDate(2024, 12, 1) << QDate(2025, 1, 1) << u"01.12.2024–31.12.2024"_s;
+    QTest::newRow("one day") << QDate(2025, 3, 5) << QDate(2025, 3, 6) << u"05.03.2025"_s;
+    QTest::newRow("empty") << QDate(2025, 3, 5) << QDate(2025, 3, 5) << u"05.03.2025"_s;
+    QTest::newRow("reversed") << QDate(2025, 3, 5) << QDate(2025, 3, 1) << u"05.03.2025–01.03.2025"_s;
+}
+
+// The period in the names of saved files: its first and last day.
+void TestReports::periodNames()
+{
+    QFETCH(QDate, from);
+    QFETCH(QDate, to);
+    QFETCH(QString, name);
+    QCOMPARE(periodName(Period{from, to}), name);
+    const report::Report r = productSummaryReport({}, Period{from, to});
+    QCOMPARE(r.name, u"Отчет по продукции "_s + name);
 }
 
 void TestReports::workerDetail()
@@ -483,6 +523,37 @@ void TestReports::longReportRepeatsItsHead()
     const QStringList last = test::squeezedLines(pages.last());
     QVERIFY(last.contains(u"Итого по отчету: 1200 1800.00"_s));
     QVERIFY(last.contains(u"Итого: 1800.00 1500.00"_s));
+}
+
+void TestReports::namesArePrintedWhole_data()
+{
+    const test::LongNameFixture names;
+    QTest::addColumn<QString>("report");
+    QTest::addColumn<QStringList>("names");
+    QTest::newRow("workers detail") << u"workers detail"_s << names.workers + names.products + names.kinds;
+    QTest::newRow("products detail") << u"products detail"_s << names.groups + names.products + names.kinds;
+    QTest::newRow("workers") << u"workers"_s << names.workers + names.groups + names.kinds;
+    QTest::newRow("products") << u"products"_s << names.groups + names.kinds;
+}
+
+// Names of forty letters are printed whole, never cut with an ellipsis:
+// on their line, or wrapped onto further lines of their row.
+void TestReports::namesArePrintedWhole()
+{
+    QFETCH(QString, report);
+    QFETCH(QStringList, names);
+    const report::Report r = build(report, ProductKind::All, Period{QDate(2025, 3, 1), QDate(2025, 4, 1)});
+    const QString path = m_dir.filePath(report + u" long names.pdf"_s);
+    QVERIFY(report::writePdf(r, path));
+    const QStringList pages = test::pdfPages(path);
+    QVERIFY(!pages.isEmpty());
+    const QString all = pages.join(u'\f');
+    QVERIFY2(!all.contains(u'…') && !all.contains(u"..."_s), qPrintable(all));
+    // Two names side by side do not fit one line of a portrait page: the
+    // pieces of a wrapped name are printed one after the other.
+    const QString painted = paintedText(path);
+    for (const QString &name : std::as_const(names))
+        QVERIFY2(painted.contains(name), qPrintable(name + u"\n\n"_s + all));
 }
 
 QTEST_MAIN(TestReports)

@@ -8,11 +8,14 @@
 #include "xlsxbook.h"
 
 #include <QDateEdit>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 using namespace kordel;
@@ -32,6 +35,39 @@ public:
 };
 
 const QStringList reportButtons{u"Button1"_s, u"Button2"_s, u"Button3"_s, u"Button4"_s, u"Button6"_s};
+
+const QDateTime saveTime(QDate(2025, 1, 15), QTime(10, 30));
+
+// A cell as a spreadsheet program shows it: a number with the decimals of
+// its format ("0", "0.00"), a text as it is.
+QString shown(const test::XlsxCell &cell)
+{
+    if (cell.type != u"number"_s)
+        return cell.value.toString();
+    static const QRegularExpression fixed(u"^0(?:\\.(0+))?$"_s);
+    const QRegularExpressionMatch match = fixed.match(cell.format);
+    if (!match.hasMatch())
+        return u"a number in the format "_s + cell.format;
+    return QString::number(cell.value.toDouble(), 'f', int(match.capturedLength(1)));
+}
+
+bool isPlainNumber(const QString &text)
+{
+    static const QRegularExpression number(u"^-?(?:0|[1-9][0-9]*)(?:\\.[0-9]+)?$"_s);
+    return number.match(text).hasMatch();
+}
+
+// How a saved workbook prints.
+void verifyPrinting(const test::XlsxBook &book, const QString &titleRows)
+{
+    QCOMPARE(book.print.orientation, u"portrait"_s);
+    QCOMPARE(book.print.paperSize, 9); // A4
+    QVERIFY(book.print.fitToPage);
+    QCOMPARE(book.print.fitToWidth, 1);
+    QCOMPARE(book.print.fitToHeight, 0);
+    QCOMPARE(book.print.titleRows, titleRows);
+    QCOMPARE(book.print.footer, u"Стр. &P из &N"_s);
+}
 
 } // namespace
 
@@ -54,6 +90,8 @@ private Q_SLOTS:
     void databaseErrorIsShownAndWindowStaysUsable();
     void excelSummary_data();
     void excelSummary();
+    void printedReportWorkbooks_data();
+    void printedReportWorkbooks();
     void escapeCloses();
 
 private:
@@ -94,6 +132,7 @@ std::unique_ptr<ReportsWindow> TestReportsWindow::makeWindow()
     window->setClock([] { return QDate(2025, 1, 15); });
     window->setPresenter([this](const report::Report &r) { m_presented << r; });
     window->excelWriter().setOutputFolder(m_dir.filePath(u"books"_s));
+    window->excelWriter().setSaveTime(saveTime);
     return window;
 }
 
@@ -236,6 +275,10 @@ void TestReportsWindow::excelSummary_data()
                                         u"Уголки|Сварка (цвет: 7)|Готовая продукция|10|20"_s};
 }
 
+// The product summary workbook: named after the report and its period,
+// the cells the window always wrote, names as text, boxes and pieces as
+// numbers shown as written, printed one page wide with the captions on
+// every page.
 void TestReportsWindow::excelSummary()
 {
     QFETCH(int, kind);
@@ -244,27 +287,98 @@ void TestReportsWindow::excelSummary()
     auto window = makeWindow();
     window->prepare();
     window->setKind(ProductKind(kind));
+    window->excelWriter().setOutputFolder(m_dir.filePath(QString::fromUtf8(QTest::currentDataTag())));
     test::button(window.get(), u"Button6"_s)->click();
     QCOMPARE(test::button(window.get(), u"Button6"_s)->text(), caption);
     QCOMPARE(m_opener.opened.size(), 1);
     QVERIFY(m_messages.shown.isEmpty());
+    QCOMPARE(QFileInfo(m_opener.opened.first()).fileName(),
+             u"Отчет по продукции 01.12.2024–31.12.2024 2025-01-15 10-30-00.xlsx"_s);
 
     const auto book = test::XlsxBook::read(QString::fromUtf8(KORDEL_PYTHON),
                                            QString::fromUtf8(KORDEL_READXLSX), m_opener.opened.first());
     QVERIFY2(book.error.isEmpty(), qPrintable(book.error));
+    verifyPrinting(book, u"1:1"_s);
     const QStringList captions{u"Наименование"_s, u"Операция"_s, u"Вид продукции"_s, u"Коробки"_s,
                                u"Кол-во"_s};
-    for (int c = 1; c <= 5; ++c)
+    for (int c = 1; c <= 5; ++c) {
         QCOMPARE(book.text(1, c), captions[c - 1]);
+        QVERIFY(book.cell(1, c).bold);
+    }
     QCOMPARE(book.lastRow(), rows.size() + 1);
     for (int r = 0; r < rows.size(); ++r) {
         QStringList cells;
         for (int c = 1; c <= 5; ++c)
-            cells << book.text(r + 2, c);
+            cells << shown(book.cell(r + 2, c));
         QCOMPARE(cells.join(u'|'), rows[r]);
+        for (int c = 1; c <= 3; ++c)
+            QCOMPARE(book.cell(r + 2, c).format, u"@"_s);
         QCOMPARE(book.cell(r + 2, 4).type, u"number"_s);
         QCOMPARE(book.cell(r + 2, 5).type, u"number"_s);
+        QCOMPARE(book.cell(r + 2, 5).format, u"0"_s);
     }
+}
+
+void TestReportsWindow::printedReportWorkbooks_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("Button1") << u"Button1"_s << u"Детальный отчет по рабочим"_s;
+    QTest::newRow("Button3") << u"Button3"_s << u"Детальный отчет по продукции"_s;
+    QTest::newRow("Button4") << u"Button4"_s << u"Отчет по рабочим"_s;
+    QTest::newRow("Button2") << u"Button2"_s << u"Отчет по продукции"_s;
+}
+
+// A printed report saved as a workbook ("Сохранить в Excel" of its
+// preview): named after the report and its period, printed one page wide
+// with the captions on every page and numbered pages; every line in its
+// row, the figures numbers shown as printed ("#0.00", "#0.000").
+void TestReportsWindow::printedReportWorkbooks()
+{
+    QFETCH(QString, button);
+    QFETCH(QString, name);
+    auto window = makeWindow();
+    window->prepare();
+    test::button(window.get(), button)->click();
+    QCOMPARE(m_presented.size(), 1);
+    const report::Report &r = m_presented.first();
+
+    ExcelWriter writer;
+    writer.setOutputFolder(m_dir.filePath(u"printed "_s + button));
+    writer.setSaveTime(saveTime);
+    QVERIFY(report::exportXlsx(r, writer));
+    QCOMPARE(m_opener.opened.size(), 1);
+    QVERIFY(m_messages.shown.isEmpty());
+    QCOMPARE(QFileInfo(m_opener.opened.first()).fileName(),
+             name + u" 01.12.2024–31.12.2024 2025-01-15 10-30-00.xlsx"_s);
+
+    const auto book = test::XlsxBook::read(QString::fromUtf8(KORDEL_PYTHON),
+                                           QString::fromUtf8(KORDEL_READXLSX), m_opener.opened.first());
+    QVERIFY2(book.error.isEmpty(), qPrintable(book.error));
+    verifyPrinting(book, u"2:2"_s);
+    QCOMPARE(book.text(1, 1), r.title.trimmed());
+    for (int c = 0; c < r.columns.size(); ++c)
+        QCOMPARE(book.text(2, c + 1), r.columns[c].caption);
+    int money = 0;
+    for (qsizetype i = 0; i < r.lines.size(); ++i) {
+        const int row = int(i) + 3;
+        const report::Line line = r.lines.at(i);
+        for (int c = 0; c < r.columns.size(); ++c) {
+            const QString text = c < line.cells.size() ? line.cells[c].trimmed() : QString();
+            const test::XlsxCell cell = book.cell(row, c + 1);
+            const QString where = u"row "_s + QString::number(row) + u", column "_s + QString::number(c + 1);
+            QVERIFY2(shown(cell) == text, qPrintable(where + u": "_s + shown(cell) + u" for "_s + text));
+            if (isPlainNumber(text))
+                QVERIFY2(cell.type == u"number"_s, qPrintable(where));
+            if (r.columns[c].kind == CellKind::Money && cell.format == u"0.00"_s)
+                ++money;
+        }
+    }
+    // The totals in money, "#0.00" on paper, are "0.00" in the workbook.
+    const bool hasMoney = std::any_of(r.columns.begin(), r.columns.end(),
+                                      [](const report::Column &c) { return c.kind == CellKind::Money; });
+    QCOMPARE(money > 0, hasMoney);
+    QCOMPARE(book.lastRow(), int(r.lines.size()) + 2);
 }
 
 void TestReportsWindow::escapeCloses()

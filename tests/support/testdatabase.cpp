@@ -148,4 +148,48 @@ int TestDatabase::addJournalRow(int worker, int operation, const QDate &date, in
         .toInt();
 }
 
+void TestDatabase::clearMonthRecords() const
+{
+    exec(u"delete from accounts_dep.h_tabel"_s);
+    exec(u"delete from accounts_dep.smena"_s);
+    exec(u"delete from accounts_dep.fatigue"_s);
+}
+
+int TestDatabase::addHousehold(int worker, int kind, int night, int group, const QDate &date, int hours,
+                               const QString &price) const
+{
+    return scalar(u"insert into accounts_dep.fatigue(id_p, id_o, id_nom, d_date, i_mnth, i_year, cnt, price, "
+                  "i_night) values (:p, :o, :g, :d, :m, :y, :c, :pr::numeric, :n) returning id"_s,
+                  {{u"p"_s, worker},
+                   {u"o"_s, kind},
+                   {u"g"_s, group},
+                   {u"d"_s, date},
+                   {u"m"_s, date.month()},
+                   {u"y"_s, date.year()},
+                   {u"c"_s, hours},
+                   {u"pr"_s, price},
+                   {u"n"_s, night}})
+        .toInt();
+}
+
+int TestDatabase::addHoursRow(const HoursRow &row) const
+{
+    QString columns = u"w_id, month, year, smena, i_type, i_night, id_nom"_s;
+    QString values = u":w, :m, :y, :s, :t, :n, :g"_s;
+    Params params{{u"w"_s, row.worker}, {u"m"_s, row.month}, {u"y"_s, row.year}, {u"s"_s, row.shift},
+                  {u"t"_s, row.kind},   {u"n"_s, row.night}, {u"g"_s, row.group}};
+    for (auto it = row.days.cbegin(); it != row.days.cend(); ++it) {
+        if (it.value().isNull())
+            continue;
+        const QString day = u"d"_s + QString::number(it.key());
+        columns += u", "_s + day;
+        values += u", :"_s + day + u"::integer"_s;
+        params.insert(day, it.value());
+    }
+    return scalar(u"insert into accounts_dep.h_tabel("_s + columns + u") values ("_s + values +
+                      u") returning id"_s,
+                  params)
+        .toInt();
+}
+
 } // namespace kordel::test

@@ -3,6 +3,7 @@
 #include "db/sqlparams.h"
 
 #include <QDate>
+#include <QMap>
 #include <QString>
 #include <QVariant>
 #include <memory>
@@ -49,6 +50,27 @@ public:
     void addNorm(int operation, int norma, const QString &price) const;
     int addJournalRow(int worker, int operation, const QDate &date, int shift, int hours,
                       const QString &ok = QStringLiteral("no"), int colour = 0) const;
+    // Empties the journal, the household records and the hours timesheet.
+    void clearMonthRecords() const;
+    // A household record (accounts_dep.fatigue) of `hours` of the kind in
+    // the group at `price` an hour, by day (night 0) or by night (1).
+    int addHousehold(int worker, int kind, int night, int group, const QDate &date, int hours,
+                     const QString &price) const;
+
+    // A row of the hours timesheet (accounts_dep.h_tabel).
+    struct HoursRow
+    {
+        int worker = 0;
+        int month = 0;
+        int year = 0;
+        int shift = 0; // smena: 1..4, 0 for household rows
+        int kind = 0;  // i_type: 0 for shift rows, the household kind
+        int night = 0;
+        int group = 0; // id_nom
+        // The hours of a day (1..31); a null value leaves the day empty.
+        QMap<int, QVariant> days = {};
+    };
+    int addHoursRow(const HoursRow &row) const;
 
 private:
     bool psql(const QStringList &arguments);

@@ -4,6 +4,7 @@
 // as they were first written.  The client's statements sum each month once
 // and join; the tests prove both return the same rows.
 
+#include "timesheets/groupsheetstore.h"
 #include "timesheets/pieceworkstore.h"
 
 #include <QStringList>
@@ -11,6 +12,29 @@
 namespace kordel::correlated {
 
 using namespace Qt::StringLiterals;
+
+// Opens the reference statement with the parameters of the client's sheet.
+inline void openLike(Dataset &reference, const Dataset &sheet)
+{
+    for (auto it = sheet.params().cbegin(); it != sheet.params().cend(); ++it)
+        reference.setParam(it.key(), it.value());
+    reference.open();
+}
+
+// The rows as lines of the fields' texts, sorted: the server's order of
+// rows that sort alike is no part of the comparison.
+inline QStringList rows(const Dataset &data, const QStringList &fields)
+{
+    QStringList lines;
+    for (int row = 0; row < data.recordCount(); ++row) {
+        QStringList cells;
+        for (const QString &field : fields)
+            cells << data.valueAt(row, field).toString();
+        lines << cells.join(u'|');
+    }
+    lines.sort();
+    return lines;
+}
 
 inline QString daySums()
 {
@@ -96,13 +120,13 @@ inline QString groupDaySums()
     return items.join(QString());
 }
 
-inline QString groupSheet(int kind)
+inline QString groupSheet(GroupSheetKind sheet)
 {
-    const QString kinds = kind == 7777 ? u"(f.id_o=7777 or f.id_o=7782 or f.id_o=7783)"_s : u"f.id_o=7778"_s;
+    const bool household = sheet == GroupSheetKind::Household;
+    const QString kinds = household ? u"(f.id_o=7777 or f.id_o=7782 or f.id_o=7783)"_s : u"f.id_o=7778"_s;
     const QString groupKinds =
-        kind == 7777 ? u"(f3.id_o=7777 or f3.id_o=7782 or f3.id_o=7783)"_s : u"f3.id_o=7778"_s;
-    const QString rowKinds =
-        kind == 7777 ? u"(i_type=7777 or i_type=7782 or i_type=7783)"_s : u"i_type=7778"_s;
+        household ? u"(f3.id_o=7777 or f3.id_o=7782 or f3.id_o=7783)"_s : u"f3.id_o=7778"_s;
+    const QString rowKinds = household ? u"(i_type=7777 or i_type=7782 or i_type=7783)"_s : u"i_type=7778"_s;
     return u"select distinct Trim(i.s_caption) as s_nom, Trim(p.s_caption) as fio, h.id_nom, \n"
            "case when h.i_night=0 then 'дн.' else 'ноч.' end as s_night, h.i_night,\n"
            "(select sum(f.cnt) from accounts_dep.fatigue f where f.d_date<:d_date1 and f.d_date>=:d_date2 "

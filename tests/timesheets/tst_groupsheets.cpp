@@ -14,14 +14,11 @@
 #include "timesheets/timesheetsmodule.h"
 #include "widgets/excelwriter.h"
 #include "widgets/groupedgrid.h"
+#include "xlsxbook.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QDir>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QProcess>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -68,8 +65,6 @@ private Q_SLOTS:
     void menuCommandsOpenTheirWindows();
 
 private:
-    void addHousehold(int worker, int kind, int night, int group, const QDate &date, int hours,
-                      const QString &price);
     // Each cell of the first sheet by (row, column): its value as text.
     QMap<QPair<int, int>, QString> exported(const std::function<void()> &exportNow);
     QStringList payrollRows();
@@ -114,40 +109,21 @@ void GroupSheetsTest::cleanupTestCase()
     ExcelWriter::setFileOpener(nullptr);
 }
 
-void GroupSheetsTest::addHousehold(int worker, int kind, int night, int group, const QDate &date, int hours,
-                                   const QString &price)
-{
-    m_db.exec(
-        u"insert into accounts_dep.fatigue(id_p, id_o, id_nom, d_date, i_mnth, i_year, cnt, price, i_night) "
-        "values (:p, :o, :g, :d, :m, :y, :c, :pr::numeric, :n)"_s,
-        {{u"p"_s, worker},
-         {u"o"_s, kind},
-         {u"g"_s, group},
-         {u"d"_s, date},
-         {u"m"_s, date.month()},
-         {u"y"_s, date.year()},
-         {u"c"_s, hours},
-         {u"pr"_s, price},
-         {u"n"_s, night}});
-}
-
 // May 2025, average piecework: Ivanov day and night in "Двери" and by day in
 // "Корпуса", Petrov in "Двери", Orlov in "Корпуса" without an hours row;
 // household works of Petrov at night.
 void GroupSheetsTest::init()
 {
     m_messages.clear();
-    m_db.exec(u"delete from accounts_dep.h_tabel"_s);
-    m_db.exec(u"delete from accounts_dep.smena"_s);
-    m_db.exec(u"delete from accounts_dep.fatigue"_s);
-    addHousehold(m_ivanov, 7778, 0, m_doors, may.addDays(1), 4, u"100"_s);  // 400
-    addHousehold(m_ivanov, 7778, 1, m_doors, may.addDays(2), 2, u"130"_s);  // 260
-    addHousehold(m_ivanov, 7778, 0, m_bodies, may.addDays(3), 4, u"110"_s); // 440
-    addHousehold(m_petrov, 7778, 0, m_doors, may.addDays(1), 3, u"90.5"_s); // 271.50
-    addHousehold(m_orlov, 7778, 0, m_bodies, may.addDays(4), 5, u"80"_s);   // 400
-    addHousehold(m_petrov, 7777, 1, m_bodies, may.addDays(5), 6, u"150"_s); // 900
+    m_db.clearMonthRecords();
+    m_db.addHousehold(m_ivanov, 7778, 0, m_doors, may.addDays(1), 4, u"100"_s);  // 400
+    m_db.addHousehold(m_ivanov, 7778, 1, m_doors, may.addDays(2), 2, u"130"_s);  // 260
+    m_db.addHousehold(m_ivanov, 7778, 0, m_bodies, may.addDays(3), 4, u"110"_s); // 440
+    m_db.addHousehold(m_petrov, 7778, 0, m_doors, may.addDays(1), 3, u"90.5"_s); // 271.50
+    m_db.addHousehold(m_orlov, 7778, 0, m_bodies, may.addDays(4), 5, u"80"_s);   // 400
+    m_db.addHousehold(m_petrov, 7777, 1, m_bodies, may.addDays(5), 6, u"150"_s); // 900
     PieceworkStore rows(m_db.data());
-    QVERIFY(rows.rebuild(MonthPeriod::containing(may)).done);
+    QVERIFY(rows.rebuild(MonthPeriod::containing(may)).isPassed());
     m_db.exec(u"delete from accounts_dep.h_tabel where w_id=:o"_s, {{u"o"_s, m_orlov}});
 }
 
@@ -159,26 +135,25 @@ QMap<QPair<int, int>, QString> GroupSheetsTest::exported(const std::function<voi
     const QFileInfoList files = QDir(m_folder.path()).entryInfoList({u"*.xlsx"_s}, QDir::Files);
     if (files.size() != 1)
         return {};
-    QProcess reader;
-    reader.start(QStringLiteral(KORDEL_PYTHON),
-                 {QStringLiteral(KORDEL_READXLSX), files.first().absoluteFilePath()});
-    if (!reader.waitForFinished(30000) || reader.exitCode() != 0)
-        return {};
+    const auto book = test::XlsxBook::read(QStringLiteral(KORDEL_PYTHON), QStringLiteral(KORDEL_READXLSX),
+                                           files.first().absoluteFilePath());
     QMap<QPair<int, int>, QString> cells;
-    const QJsonObject book = QJsonDocument::fromJson(reader.readAllStandardOutput()).object();
-    for (const QJsonValue cell : book.value(u"cells"_s).toArray()) {
-        const QJsonValue value = cell[u"value"_s];
-        QString text = value.isDouble() ? QString::number(value.toDouble(), 'f', 2) : value.toString();
-        if (cell[u"bold"_s].toBool())
-            text += u" *"_s;
-        cells.insert({cell[u"row"_s].toInt(), cell[u"column"_s].toInt()}, text);
+    for (int row = 1; row <= book.lastRow(); ++row) {
+        for (int column = 1; column <= 40; ++column) {
+            const test::XlsxCell cell = book.cell(row, column);
+            if (cell.type.isEmpty())
+                continue;
+            QString text = cell.value.isDouble() ? QString::number(cell.value.toDouble(), 'f', 2)
+                                                 : cell.value.toString();
+            cells.insert({row, column}, cell.bold ? text + u" *"_s : text);
+        }
     }
     return cells;
 }
 
 void GroupSheetsTest::rowsByGroupThenName()
 {
-    m_groups->prepare(7778, may);
+    m_groups->prepare(GroupSheetKind::Average, may);
     QCOMPARE(m_groups->windowTitle(), u"Табель по ном. гр. ср. сдельная (31)"_s);
     Dataset &sheet = m_groups->currentSheet();
     QStringList rows;
@@ -198,7 +173,7 @@ void GroupSheetsTest::rowsByGroupThenName()
                        u"Двери Петров П.П. дн. 271.50 90.50"_s, u"Корпуса Иванов И.И. дн. 440.00 105.00"_s}));
     m_groups->finish();
 
-    m_groups->prepare(7777, may);
+    m_groups->prepare(GroupSheetKind::Household, may);
     QCOMPARE(m_groups->windowTitle(), u"Табель по ном. гр. хоз. работы (31)"_s);
     QCOMPARE(m_groups->currentSheet().recordCount(), 1);
     QCOMPARE(m_groups->currentSheet().text(u"s_night"_s), u"ноч."_s);
@@ -207,45 +182,33 @@ void GroupSheetsTest::rowsByGroupThenName()
 
 void GroupSheetsTest::sheetsEqualTheCorrelatedStatements_data()
 {
-    QTest::addColumn<int>("kind");
-    QTest::newRow("7777") << 7777;
-    QTest::newRow("7778") << 7778;
+    QTest::addColumn<GroupSheetKind>("kind");
+    QTest::newRow("7777") << GroupSheetKind::Household;
+    QTest::newRow("7778") << GroupSheetKind::Average;
 }
 
 // The sheets sum each month once and join; the same statements written with
 // a subquery per figure return the same rows.
 void GroupSheetsTest::sheetsEqualTheCorrelatedStatements()
 {
-    QFETCH(int, kind);
-    addHousehold(m_ivanov, 7777, 0, m_doors, may.addDays(7), 3, u"70"_s);
-    addHousehold(m_orlov, 7783, 1, m_doors, may.addDays(8), 2, u"75"_s);
-    QVERIFY(PieceworkStore(m_db.data()).rebuild(MonthPeriod::containing(may)).done);
+    QFETCH(GroupSheetKind, kind);
+    m_db.addHousehold(m_ivanov, 7777, 0, m_doors, may.addDays(7), 3, u"70"_s);
+    m_db.addHousehold(m_orlov, 7783, 1, m_doors, may.addDays(8), 2, u"75"_s);
+    QVERIFY(PieceworkStore(m_db.data()).rebuild(MonthPeriod::containing(may)).isPassed());
     m_db.exec(u"delete from accounts_dep.fatigue where id_p=:o and id_o=7783"_s, {{u"o"_s, m_orlov}});
     GroupSheetStore store(m_db.data());
     store.openSheet(kind, MonthPeriod::containing(may));
     const Dataset &sheet = store.sheet(kind);
     Dataset reference(m_db.data().connectionName(), u"reference"_s, correlated::groupSheet(kind));
-    for (auto it = sheet.params().cbegin(); it != sheet.params().cend(); ++it)
-        reference.setParam(it.key(), it.value());
-    reference.open();
-    auto rows = [](const Dataset &data, const QStringList &fields) {
-        QStringList lines;
-        for (int row = 0; row < data.recordCount(); ++row) {
-            QStringList cells;
-            for (const QString &field : fields)
-                cells << data.valueAt(row, field).toString();
-            lines << cells.join(u'|');
-        }
-        lines.sort();
-        return lines;
-    };
+    correlated::openLike(reference, sheet);
     QVERIFY(reference.recordCount() > 0);
-    QCOMPARE(rows(sheet, reference.fieldNames()), rows(reference, reference.fieldNames()));
+    QCOMPARE(correlated::rows(sheet, reference.fieldNames()),
+             correlated::rows(reference, reference.fieldNames()));
 }
 
 void GroupSheetsTest::gridFootersSumTheGroupsEarnings()
 {
-    m_groups->prepare(7778, may);
+    m_groups->prepare(GroupSheetKind::Average, may);
     const GroupedModel *model = m_groups->grid()->groupedModel();
     QCOMPARE(model->groupCount(), 2);
     QCOMPARE(model->groupTitle(0), u"Двери"_s);
@@ -269,7 +232,7 @@ void GroupSheetsTest::windowsShowEveryColumn()
         window->hide();
         return exposed && !scrolls;
     };
-    m_groups->prepare(7778, may);
+    m_groups->prepare(GroupSheetKind::Average, may);
     QVERIFY(everyColumnShown(m_groups.get(), m_groups->grid()));
     m_groups->finish();
     m_payroll->prepare(may);
@@ -279,7 +242,7 @@ void GroupSheetsTest::windowsShowEveryColumn()
 
 void GroupSheetsTest::groupWorkbook()
 {
-    m_groups->prepare(7778, may);
+    m_groups->prepare(GroupSheetKind::Average, may);
     const auto cells = exported([&] { m_groups->exportToExcel(); });
     QCOMPARE(cells.value({1, 1}), u"Май 2025 *"_s);
     QCOMPARE(cells.value({2, 1}), u"СР. СДЕЛЬНАЯ *"_s);
@@ -322,7 +285,7 @@ void GroupSheetsTest::emptyMonthWorkbooks()
         cells = exported([&] { m_payroll->exportToExcel(); });
         m_payroll->finish();
     } else {
-        m_groups->prepare(7777, june);
+        m_groups->prepare(GroupSheetKind::Household, june);
         cells = exported([&] { m_groups->exportToExcel(); });
         m_groups->finish();
     }
@@ -363,7 +326,7 @@ void GroupSheetsTest::payrollWithoutRegionalCoefficient()
     QFETCH(QString, price);
     QFETCH(QString, withoutCoefficient);
     const QDate july(2025, 7, 10);
-    addHousehold(m_petrov, 7777, 0, m_doors, july, 1, price);
+    m_db.addHousehold(m_petrov, 7777, 0, m_doors, july, 1, price);
     m_payroll->prepare(july);
     QCOMPARE(payrollRows().size(), 1);
     QVERIFY2(payrollRows().first().endsWith(u' ' + withoutCoefficient), qPrintable(payrollRows().first()));
@@ -375,9 +338,9 @@ void GroupSheetsTest::payrollKeepsEveryLineAndEveryWorker()
     // The same day sum in the same group from the journal and from the
     // household records; and a second worker of the same name.
     const int namesake = m_db.addWorker(u"Петров П.П."_s);
-    m_db.addJournalRow(m_petrov, m_operation, may.addDays(9), 1, 8);       // 100.00 in "Двери"
-    addHousehold(m_petrov, 7777, 0, m_doors, may.addDays(9), 1, u"100"_s); // 100.00 in "Двери"
-    addHousehold(namesake, 7777, 0, m_doors, may.addDays(9), 2, u"50"_s);  // 100.00
+    m_db.addJournalRow(m_petrov, m_operation, may.addDays(9), 1, 8);            // 100.00 in "Двери"
+    m_db.addHousehold(m_petrov, 7777, 0, m_doors, may.addDays(9), 1, u"100"_s); // 100.00 in "Двери"
+    m_db.addHousehold(namesake, 7777, 0, m_doors, may.addDays(9), 2, u"50"_s);  // 100.00
     m_payroll->prepare(may);
     QCOMPARE(m_payroll->windowTitle(), u"Общий табель ЗП (30)"_s);
     const QStringList rows = payrollRows();
@@ -394,10 +357,10 @@ void GroupSheetsTest::payrollKeepsEveryLineAndEveryWorker()
 
 void GroupSheetsTest::payrollDecemberEndsBeforeJanuary()
 {
-    addHousehold(m_ivanov, 7777, 0, m_doors, QDate(2024, 12, 1), 1, u"10"_s);
-    addHousehold(m_ivanov, 7777, 0, m_doors, QDate(2024, 12, 31), 1, u"20"_s);
-    addHousehold(m_ivanov, 7777, 0, m_doors, QDate(2025, 1, 1), 1, u"40"_s);
-    addHousehold(m_ivanov, 7777, 0, m_doors, QDate(2024, 11, 30), 1, u"80"_s);
+    m_db.addHousehold(m_ivanov, 7777, 0, m_doors, QDate(2024, 12, 1), 1, u"10"_s);
+    m_db.addHousehold(m_ivanov, 7777, 0, m_doors, QDate(2024, 12, 31), 1, u"20"_s);
+    m_db.addHousehold(m_ivanov, 7777, 0, m_doors, QDate(2025, 1, 1), 1, u"40"_s);
+    m_db.addHousehold(m_ivanov, 7777, 0, m_doors, QDate(2024, 11, 30), 1, u"80"_s);
     m_payroll->prepare(QDate(2024, 12, 15));
     QCOMPARE(payrollRows(), QStringList{u"Двери Иванов И.И. 30.00 25.00"_s});
     m_payroll->finish();

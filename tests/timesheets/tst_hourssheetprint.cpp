@@ -148,21 +148,42 @@ private Q_SLOTS:
         QCOMPARE(found, expected);
     }
 
+    // Names of forty letters, alike but for their ends, are printed whole
+    // on their worker's line, never cut with an ellipsis.
+    void longNamesArePrintedWhole()
+    {
+        m_month = 3;
+        m_year = 2025;
+        QStringList expected;
+        for (int i = 1; i <= 12; ++i) {
+            const QString start = u"Константинопольский-Щербаков Виктор "_s;
+            const QString end = QString::number(i).rightJustified(2, u'0');
+            const QString fio = start + QString(40 - start.size() - end.size(), u'ж') + end;
+            QCOMPARE(fio.size(), 40);
+            row(m_db.addWorker(fio), 1, 0, {{1, 8}, {31, i}});
+            expected << u"%1 8 %2 %3"_s.arg(fio).arg(i).arg(8 + i);
+        }
+
+        const Printed printed = print(2, 2025);
+        const QStringList pages = test::pdfPages(printed.pdf);
+        QVERIFY(!pages.isEmpty());
+        const QString all = pages.join(u'\f');
+        QVERIFY2(!all.contains(u'…') && !all.contains(u"..."_s), qPrintable(all));
+        QStringList lines;
+        for (const QString &page : pages)
+            lines << test::squeezedLines(page);
+        for (const QString &line : std::as_const(expected))
+            QVERIFY2(lines.contains(line), qPrintable(line + u"\n\n"_s + all));
+    }
+
 private:
     // One hours row of the month under test, days given as (day, hours).
     void row(int worker, int shift, int kind, const QList<QPair<int, int>> &days)
     {
-        QStringList columns{u"w_id"_s, u"smena"_s, u"i_type"_s, u"month"_s, u"year"_s};
-        QStringList values{u":w"_s, u":s"_s, u":k"_s, u":m"_s, u":y"_s};
-        Params params{{u"w"_s, worker}, {u"s"_s, shift}, {u"k"_s, kind}, {u"m"_s, m_month}, {u"y"_s, m_year}};
-        for (const auto &[day, hours] : days) {
-            columns << u"d"_s + QString::number(day);
-            values << u":d"_s + QString::number(day);
-            params.insert(u"d"_s + QString::number(day), hours);
-        }
-        m_db.exec(u"insert into accounts_dep.h_tabel("_s + columns.join(u", "_s) + u") values ("_s +
-                      values.join(u", "_s) + u')',
-                  params);
+        QMap<int, QVariant> hours;
+        for (const auto &[day, h] : days)
+            hours.insert(day, h);
+        m_db.addHoursRow({worker, m_month, m_year, shift, kind, 0, 0, hours});
     }
 
     // "Печать" of the window on the month, the preview saved as a PDF from

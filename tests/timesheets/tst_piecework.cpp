@@ -12,14 +12,11 @@
 #include "timesheets/pieceworkwindow.h"
 #include "widgets/datagrid.h"
 #include "widgets/excelwriter.h"
+#include "xlsxbook.h"
 
 #include <QComboBox>
 #include <QDir>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QLabel>
-#include <QProcess>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -36,6 +33,11 @@ public:
 };
 
 const QDate april(2025, 4, 1); // 30 days
+
+QDate aprilDay(int day)
+{
+    return april.addDays(day - 1);
+}
 
 } // namespace
 
@@ -69,9 +71,7 @@ private Q_SLOTS:
 
 private:
     void fixture();
-    void addHousehold(int worker, int kind, int night, int group, int day, int hours, const QString &price);
     QStringList hoursRows() const;
-    QJsonObject readWorkbook(const QString &path) const;
     QString latestWorkbook() const;
     QString label(const QString &name) const;
 
@@ -117,28 +117,8 @@ void PieceworkTest::cleanupTestCase()
 void PieceworkTest::init()
 {
     m_messages.clear();
-    m_db.exec(u"delete from accounts_dep.h_tabel"_s);
-    m_db.exec(u"delete from accounts_dep.smena"_s);
-    m_db.exec(u"delete from accounts_dep.fatigue"_s);
+    m_db.clearMonthRecords();
     fixture();
-}
-
-void PieceworkTest::addHousehold(int worker, int kind, int night, int group, int day, int hours,
-                                 const QString &price)
-{
-    const QDate date = april.addDays(day - 1);
-    m_db.exec(
-        u"insert into accounts_dep.fatigue(id_p, id_o, id_nom, d_date, i_mnth, i_year, cnt, price, i_night) "
-        "values (:p, :o, :g, :d, :m, :y, :c, :pr::numeric, :n)"_s,
-        {{u"p"_s, worker},
-         {u"o"_s, kind},
-         {u"g"_s, group},
-         {u"d"_s, date},
-         {u"m"_s, date.month()},
-         {u"y"_s, date.year()},
-         {u"c"_s, hours},
-         {u"pr"_s, price},
-         {u"n"_s, night}});
 }
 
 // April 2025.  Journal rows earn (12 − 2) × 10 = 100.00 each.  The hours
@@ -153,32 +133,21 @@ void PieceworkTest::fixture()
     m_db.addJournalRow(m_sidorov, m_operation, april.addDays(5), 3, 6);  // no shift row: none is made
     m_db.addJournalRow(m_ivanov, m_operation, QDate(2025, 3, 31), 1, 9); // another month
 
-    addHousehold(m_ivanov, 7777, 0, m_groupA, 3, 4, u"150"_s);
-    addHousehold(m_ivanov, 7777, 0, m_groupA, 3, 2, u"150"_s); // one key, one day: 6
-    addHousehold(m_ivanov, 7777, 0, m_groupA, 10, 5, u"150"_s);
-    addHousehold(m_ivanov, 7782, 1, m_groupA, 11, 8, u"180.5"_s);
-    addHousehold(m_petrov, 7778, 0, m_groupB, 3, 3, u"200"_s);
-    addHousehold(m_petrov, 7778, 0, m_groupA, 4, 5, u"210"_s);
-    addHousehold(m_sidorov, 7783, 1, m_groupB, 12, 6, u"120"_s);
-    addHousehold(m_sidorov, 7783, 1, m_groupB, 13, 6, u"120"_s);
+    m_db.addHousehold(m_ivanov, 7777, 0, m_groupA, aprilDay(3), 4, u"150"_s);
+    m_db.addHousehold(m_ivanov, 7777, 0, m_groupA, aprilDay(3), 2, u"150"_s); // one key, one day: 6
+    m_db.addHousehold(m_ivanov, 7777, 0, m_groupA, aprilDay(10), 5, u"150"_s);
+    m_db.addHousehold(m_ivanov, 7782, 1, m_groupA, aprilDay(11), 8, u"180.5"_s);
+    m_db.addHousehold(m_petrov, 7778, 0, m_groupB, aprilDay(3), 3, u"200"_s);
+    m_db.addHousehold(m_petrov, 7778, 0, m_groupA, aprilDay(4), 5, u"210"_s);
+    m_db.addHousehold(m_sidorov, 7783, 1, m_groupB, aprilDay(12), 6, u"120"_s);
+    m_db.addHousehold(m_sidorov, 7783, 1, m_groupB, aprilDay(13), 6, u"120"_s);
 
-    const QString insertRow =
-        u"insert into accounts_dep.h_tabel(w_id, month, year, smena, i_type, i_night, id_nom, "
-        "d3, d4, d7, d31) values (:w, :m, 2025, :s, :t, :n, :g, :d3, :d4, :d7, :d31)"_s;
+    const QVariant none;
     auto row = [&](int worker, int month, int shift, int type, int night, int group, QVariant d3, QVariant d4,
                    QVariant d7, QVariant d31) {
-        m_db.exec(insertRow, {{u"w"_s, worker},
-                              {u"m"_s, month},
-                              {u"s"_s, shift},
-                              {u"t"_s, type},
-                              {u"n"_s, night},
-                              {u"g"_s, group},
-                              {u"d3"_s, d3},
-                              {u"d4"_s, d4},
-                              {u"d7"_s, d7},
-                              {u"d31"_s, d31}});
+        m_db.addHoursRow(
+            {worker, month, 2025, shift, type, night, group, {{3, d3}, {4, d4}, {7, d7}, {31, d31}}});
     };
-    const QVariant none = sql::nullInt();
     row(m_ivanov, 4, 1, 0, 0, 0, 99, none, 8, 5); // stale d3 and d7; d31 past the end stays
     row(m_ivanov, 4, 2, 0, 0, 0, none, none, none, none);
     row(m_petrov, 4, 1, 0, 0, 0, 7, none, none, none);
@@ -206,17 +175,6 @@ QString PieceworkTest::label(const QString &name) const
     return m_window->findChild<QLabel *>(name)->text();
 }
 
-QJsonObject PieceworkTest::readWorkbook(const QString &path) const
-{
-    QProcess reader;
-    reader.start(QStringLiteral(KORDEL_PYTHON), {QStringLiteral(KORDEL_READXLSX), path});
-    if (!reader.waitForFinished(30000) || reader.exitCode() != 0) {
-        qWarning("%s", reader.readAllStandardError().constData());
-        return {};
-    }
-    return QJsonDocument::fromJson(reader.readAllStandardOutput()).object();
-}
-
 QString PieceworkTest::latestWorkbook() const
 {
     const QFileInfoList files = QDir(m_folder.path()).entryInfoList({u"*.xlsx"_s}, QDir::Files, QDir::Time);
@@ -237,8 +195,8 @@ void PieceworkTest::rebuildLeavesTheRowsOfTheStepwiseAlgorithm()
     stepwise::rebuildMonth(m_db.data().connectionName(), 4, 2025);
     const QStringList expected = hoursRows();
     init();
-    const auto outcome = m_window->store().rebuild(MonthPeriod::of(3, 2025));
-    QVERIFY2(outcome.done, qPrintable(outcome.refusal));
+    const Check outcome = m_window->store().rebuild(MonthPeriod::of(3, 2025));
+    QVERIFY2(outcome.isPassed(), qPrintable(outcome.message()));
     QCOMPARE(hoursRows(), expected);
 
     // What those rows are, spelled out for a few keys.
@@ -270,9 +228,9 @@ void PieceworkTest::rebuildLeavesTheRowsOfTheStepwiseAlgorithm()
 void PieceworkTest::rebuildTwiceGivesTheSameRows()
 {
     const MonthPeriod month = MonthPeriod::of(3, 2025);
-    QVERIFY(m_window->store().rebuild(month).done);
+    QVERIFY(m_window->store().rebuild(month).isPassed());
     const QStringList once = hoursRows();
-    QVERIFY(m_window->store().rebuild(month).done);
+    QVERIFY(m_window->store().rebuild(month).isPassed());
     QCOMPARE(hoursRows(), once);
 }
 
@@ -328,37 +286,24 @@ void PieceworkTest::sheetsEqualTheCorrelatedStatements()
 {
     QFETCH(int, mode);
     // Night work of no hours, and a shift row without journal records.
-    addHousehold(m_petrov, 7778, 1, m_groupA, 20, 0, u"99"_s);
-    QVERIFY(m_window->store().rebuild(MonthPeriod::of(3, 2025)).done);
-    m_db.exec(u"insert into accounts_dep.h_tabel(w_id, month, year, smena, d9) values (:w, 4, 2025, 2, 3)"_s,
-              {{u"w"_s, m_sidorov}});
+    m_db.addHousehold(m_petrov, 7778, 1, m_groupA, aprilDay(20), 0, u"99"_s);
+    QVERIFY(m_window->store().rebuild(MonthPeriod::of(3, 2025)).isPassed());
+    m_db.addHoursRow({m_sidorov, 4, 2025, 2, 0, 0, 0, {{9, 3}}});
     const PieceworkStore &store = m_window->store();
     store.openSheet(PieceworkMode(mode), MonthPeriod::of(3, 2025));
     const Dataset &sheet = store.sheet(PieceworkMode(mode));
     Dataset reference(m_db.data().connectionName(), u"reference"_s,
                       correlated::pieceworkSheet(PieceworkMode(mode)));
-    for (auto it = sheet.params().cbegin(); it != sheet.params().cend(); ++it)
-        reference.setParam(it.key(), it.value());
-    reference.open();
-    auto rows = [](const Dataset &data, const QStringList &fields) {
-        QStringList lines;
-        for (int row = 0; row < data.recordCount(); ++row) {
-            QStringList cells;
-            for (const QString &field : fields)
-                cells << data.valueAt(row, field).toString();
-            lines << cells.join(u'|');
-        }
-        lines.sort();
-        return lines;
-    };
+    correlated::openLike(reference, sheet);
     QVERIFY(reference.recordCount() > 0);
-    QCOMPARE(rows(sheet, reference.fieldNames()), rows(reference, reference.fieldNames()));
+    QCOMPARE(correlated::rows(sheet, reference.fieldNames()),
+             correlated::rows(reference, reference.fieldNames()));
     QCOMPARE(sheet.fieldNames().size(), reference.fieldNames().size());
 }
 
 void PieceworkTest::pieceworkSheet()
 {
-    QVERIFY(m_window->store().rebuild(MonthPeriod::of(3, 2025)).done);
+    QVERIFY(m_window->store().rebuild(MonthPeriod::of(3, 2025)).isPassed());
     m_window->prepare(PieceworkMode::Piecework, april);
     const Dataset &sheet = m_window->currentSheet();
     QCOMPARE(sheet.recordCount(), 3); // workers with shift rows, by name
@@ -395,7 +340,7 @@ void PieceworkTest::householdSheetsByNight()
 {
     QFETCH(int, mode);
     QFETCH(QStringList, rows);
-    QVERIFY(m_window->store().rebuild(MonthPeriod::of(3, 2025)).done);
+    QVERIFY(m_window->store().rebuild(MonthPeriod::of(3, 2025)).isPassed());
     m_window->prepare(PieceworkMode(mode), april);
     const Dataset &sheet = m_window->currentSheet();
     QStringList seen;
@@ -415,7 +360,7 @@ void PieceworkTest::householdSheetsByNight()
 
 void PieceworkTest::generalSheet()
 {
-    QVERIFY(m_window->store().rebuild(MonthPeriod::of(3, 2025)).done);
+    QVERIFY(m_window->store().rebuild(MonthPeriod::of(3, 2025)).isPassed());
     m_window->prepare(PieceworkMode::General, april);
     Dataset &sheet = m_window->currentSheet();
     QVERIFY(sheet.locate(u"fio"_s, u"Иванов И.И."_s));
@@ -449,9 +394,7 @@ void PieceworkTest::totals()
     if (!remove.isEmpty())
         m_db.exec(u"delete from "_s + remove);
     // Rows without earnings are left out of the totals.
-    m_db.exec(u"insert into accounts_dep.fatigue(id_p, id_o, id_nom, d_date, cnt, price, i_night) "
-              "values (:p, 7777, :g, '2025-04-20', 0, 500, 0)"_s,
-              {{u"p"_s, m_orlov}, {u"g"_s, m_groupA}});
+    m_db.addHousehold(m_orlov, 7777, 0, m_groupA, aprilDay(20), 0, u"500"_s);
     m_window->prepare(PieceworkMode::Piecework, april);
     QCOMPARE((QStringList{label(u"price8"_s), label(u"price7"_s), label(u"price"_s), label(u"all_price"_s)}),
              expected);
@@ -480,7 +423,7 @@ void PieceworkTest::modeColumnsAndClosing()
     QFETCH(QString, caption);
     QFETCH(bool, nightShown);
     QFETCH(bool, rateShown);
-    QVERIFY(m_window->store().rebuild(MonthPeriod::of(3, 2025)).done);
+    QVERIFY(m_window->store().rebuild(MonthPeriod::of(3, 2025)).isPassed());
     m_window->prepare(PieceworkMode(mode), april);
     DataGrid *grid = m_window->grid();
     QCOMPARE(m_window->windowTitle(), caption);
@@ -520,7 +463,7 @@ void PieceworkTest::workbookPerMode()
     QFETCH(int, mode);
     QFETCH(bool, nightShown);
     QFETCH(bool, rateShown);
-    QVERIFY(m_window->store().rebuild(MonthPeriod::of(3, 2025)).done);
+    QVERIFY(m_window->store().rebuild(MonthPeriod::of(3, 2025)).isPassed());
     m_window->prepare(PieceworkMode(mode), april);
     const Dataset &sheet = m_window->currentSheet();
     const int rows = sheet.recordCount();
@@ -528,16 +471,13 @@ void PieceworkTest::workbookPerMode()
     QDir().mkpath(m_folder.path());
     m_window->exportToExcel();
     QCOMPARE(m_window->findChild<QPushButton *>(u"Button2"_s)->text(), u"Excel (%1 из %1)"_s.arg(rows));
-    const QJsonObject book = readWorkbook(latestWorkbook());
-    QHash<QPair<int, int>, QJsonObject> cells;
-    for (const QJsonValue cell : book.value(u"cells"_s).toArray())
-        cells.insert({cell[u"row"_s].toInt(), cell[u"column"_s].toInt()}, cell.toObject());
-    auto value = [&](int row, int column) {
-        return cells.value({row, column}).value(u"value"_s).toVariant();
-    };
+    const auto book = test::XlsxBook::read(QStringLiteral(KORDEL_PYTHON), QStringLiteral(KORDEL_READXLSX),
+                                           latestWorkbook());
+    QVERIFY2(book.error.isEmpty(), qPrintable(book.error));
+    auto value = [&](int row, int column) { return book.cell(row, column).value.toVariant(); };
 
     QCOMPARE(value(1, 1).toString(), u"Апрель 2025"_s);
-    QVERIFY(cells.value({1, 1}).value(u"bold"_s).toBool());
+    QVERIFY(book.cell(1, 1).bold);
     QCOMPARE(value(2, 1).toString(), u"Фамилия И.О."_s);
     QCOMPARE(value(2, 3).toInt(), 1);
     QCOMPARE(value(2, 33).toInt(), 31);
@@ -551,17 +491,17 @@ void PieceworkTest::workbookPerMode()
                  nightShown ? sheet.valueAt(row, u"s_night"_s).toString() : QString());
         const QVariant earnings = sheet.valueAt(row, u"f_price"_s);
         if (earnings.isNull()) {
-            QVERIFY(!cells.contains({line, 35})); // an empty value writes nothing
+            QVERIFY(book.cell(line, 35).type.isEmpty()); // an empty value writes nothing
         } else {
-            QCOMPARE(cells.value({line, 35}).value(u"type"_s).toString(), u"number"_s);
+            QCOMPARE(book.cell(line, 35).type, u"number"_s);
             QCOMPARE(Decimal::fromVariant(value(line, 35)).toString(2),
                      Decimal::fromVariant(earnings).toString(2));
         }
         const QVariant day3 = sheet.valueAt(row, u"d3"_s);
         QCOMPARE(value(line, 2 + 3).toString(), day3.isNull() ? QString() : day3.toString());
-        QVERIFY(!cells.value({line, 1}).value(u"bold"_s).toBool());
+        QVERIFY(!book.cell(line, 1).bold);
     }
-    QVERIFY(!cells.contains({3 + rows, 1}));
+    QVERIFY(book.cell(3 + rows, 1).type.isEmpty());
     m_window->finish();
 }
 

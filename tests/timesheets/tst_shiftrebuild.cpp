@@ -36,11 +36,7 @@ private Q_SLOTS:
                                   m_db.addProduct(u"КР-2"_s, m_db.addGroup(u"Тара"_s)));
     }
 
-    void init()
-    {
-        m_db.exec(u"delete from accounts_dep.smena"_s);
-        m_db.exec(u"delete from accounts_dep.h_tabel"_s);
-    }
+    void init() { m_db.clearMonthRecords(); }
 
     // Months of every length, with the journal of the months around them.
     void sameAsRowByRow_data()
@@ -212,20 +208,15 @@ private:
     void seedEarlierRows(const Fixture &f, const MonthPeriod &p)
     {
         m_db.exec(u"delete from accounts_dep.h_tabel"_s);
-        auto row = [&](int worker, int shift, int month, int year, const QString &cells) {
-            m_db.exec(
-                u"insert into accounts_dep.h_tabel(w_id, smena, month, year, d1, d2, d31) "
-                "select :w, :s, :m, :y, a[1], a[2], a[3] from (select :cells::int[] a) c"_s,
-                {{u"w"_s, worker}, {u"s"_s, shift}, {u"m"_s, month}, {u"y"_s, year}, {u"cells"_s, cells}});
+        auto row = [&](int worker, int shift, int month, int year, const QMap<int, QVariant> &days) {
+            m_db.addHoursRow({worker, month, year, shift, 0, 0, 0, days});
         };
-        row(f.ivanov, 1, p.month, p.year, u"{1,1,11}"_s);
-        row(f.ivanov, 1, p.month, p.year, u"{2,2,null}"_s); // a duplicate from an old race
-        row(f.ivanov, 2, p.month, p.year, u"{8,null,null}"_s);
-        row(f.sidorov, 1, p.month, p.year, u"{8,8,8}"_s);
-        row(f.sidorov, 1, p.next.month(), p.next.year(), u"{9,null,null}"_s);
-        m_db.exec(u"insert into accounts_dep.h_tabel(w_id, smena, i_type, i_night, id_nom, month, year, d4) "
-                  "values (:w, 0, 7777, 0, 5, :m, :y, 6)"_s,
-                  {{u"w"_s, f.sidorov}, {u"m"_s, p.month}, {u"y"_s, p.year}});
+        row(f.ivanov, 1, p.month, p.year, {{1, 1}, {2, 1}, {31, 11}});
+        row(f.ivanov, 1, p.month, p.year, {{1, 2}, {2, 2}}); // a duplicate from an old race
+        row(f.ivanov, 2, p.month, p.year, {{1, 8}});
+        row(f.sidorov, 1, p.month, p.year, {{1, 8}, {2, 8}, {31, 8}});
+        row(f.sidorov, 1, p.next.month(), p.next.year(), {{1, 9}});
+        m_db.addHoursRow({f.sidorov, p.month, p.year, 0, 7777, 0, 5, {{4, 6}}});
     }
 
     // Every timesheet row, one line each with its key and the day cells

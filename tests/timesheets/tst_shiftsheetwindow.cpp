@@ -15,12 +15,9 @@
 #include "widgets/datagrid.h"
 #include "widgets/excelwriter.h"
 #include "widgets/report.h"
+#include "xlsxbook.h"
 
 #include <QComboBox>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QProcess>
 #include <QProgressBar>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -66,8 +63,7 @@ private Q_SLOTS:
 
     void init()
     {
-        m_db.exec(u"delete from accounts_dep.smena"_s);
-        m_db.exec(u"delete from accounts_dep.h_tabel"_s);
+        m_db.clearMonthRecords();
         m_messages.clear();
         m_opener.opened.clear();
     }
@@ -145,9 +141,7 @@ private Q_SLOTS:
         QFETCH(QVariant, background);
         const int worker = m_db.addWorker(u"Иванов И.И."_s);
         m_db.addJournalRow(worker, m_operation, QDate(2024, 6, 3), 1, 1);
-        m_db.exec(u"insert into accounts_dep.h_tabel(w_id, smena, month, year, d"_s + QString::number(day) +
-                      u") values (:w, 1, 6, 2024, :h::integer)"_s,
-                  {{u"w"_s, worker}, {u"h"_s, hours.isValid() ? hours : sql::nullInt()}});
+        m_db.addHoursRow({worker, 6, 2024, 1, 0, 0, 0, {{day, hours}}});
 
         ShiftSheetWindow window(m_db.data());
         QPalette palette = window.grid(1)->palette();
@@ -232,7 +226,7 @@ private Q_SLOTS:
         QCOMPARE(shownYear, year);
         QCOMPARE(firstYear, qMin(year, u"2007"_s));
         QVERIFY(!windows.shifts().isVisible());
-        QVERIFY(!m_db.data().hoursSheet(1).isOpen());
+        QVERIFY(!windows.shifts().store().sheet(1).isOpen());
     }
 
     void rebuildFromTheWindow()
@@ -295,17 +289,13 @@ private Q_SLOTS:
         const int namesake = m_db.addWorker(u"Иванов И.И."_s);
         const int orlov = m_db.addWorker(u"Орлов О.О."_s);
         auto row = [&](int worker, int shift, int kind, int d1, int d2) {
-            m_db.exec(u"insert into accounts_dep.h_tabel(w_id, smena, i_type, month, year, d1, d2) "
-                      "values (:w, :s, :k, 4, 2025, :a, :b)"_s,
-                      {{u"w"_s, worker}, {u"s"_s, shift}, {u"k"_s, kind}, {u"a"_s, d1}, {u"b"_s, d2}});
+            m_db.addHoursRow({worker, 4, 2025, shift, kind, 0, 0, {{1, d1}, {2, d2}}});
         };
         row(ivanov, 1, 0, 8, 4);
         row(ivanov, 4, 0, 2, 0);
         row(ivanov, 0, 7777, 1, 0);
         row(namesake, 2, 0, 3, 3);
-        m_db.exec(
-            u"insert into accounts_dep.h_tabel(w_id, smena, month, year, d30) values (:w, 3, 4, 2025, 12)"_s,
-            {{u"w"_s, orlov}});
+        m_db.addHoursRow({orlov, 4, 2025, 3, 0, 0, 0, {{30, 12}}});
         row(orlov, 1, 0, 5, 5);
         m_db.exec(u"update accounts_dep.h_tabel set month=5 where w_id=:w and smena=1"_s, {{u"w"_s, orlov}});
 
@@ -337,18 +327,8 @@ private Q_SLOTS:
     void exportOfAMonth()
     {
         const int ivanov = m_db.addWorker(u"О'Нил И.И."_s);
-        m_db.exec(
-            u"insert into accounts_dep.h_tabel(w_id, smena, month, year, d1, d31) values (:w, 1, 1, 2025, 8, 3)"_s,
-            {{u"w"_s, ivanov}});
-        QJsonArray cells = exportMonth(0, 2025, u"Excel (1 из 1)"_s);
-        QStringList texts;
-        for (const auto &c : cells) {
-            const QJsonObject cell = c.toObject();
-            texts << u"%1,%2 %3 %4%5"_s.arg(cell[u"row"_s].toInt())
-                         .arg(cell[u"column"_s].toInt())
-                         .arg(cell[u"value"_s].toVariant().toString(), cell[u"type"_s].toString(),
-                              cell[u"bold"_s].toBool() ? u" bold"_s : QString());
-        }
+        m_db.addHoursRow({ivanov, 1, 2025, 1, 0, 0, 0, {{1, 8}, {31, 3}}});
+        const QStringList texts = exportMonth(0, 2025, u"Excel (1 из 1)"_s);
         QVERIFY(texts.contains(u"1,1 Январь 2025 string bold"_s));
         QVERIFY(texts.contains(u"2,1 Фамилия И.О. string bold"_s));
         QVERIFY(texts.contains(u"2,2 1 number bold"_s));
@@ -362,14 +342,15 @@ private Q_SLOTS:
 
     void exportOfAnEmptyMonth()
     {
-        const QJsonArray cells = exportMonth(1, 2025, u"Excel (0 из 0)"_s);
-        for (const auto &c : cells)
-            QVERIFY(c.toObject()[u"row"_s].toInt() <= 2);
-        QCOMPARE(cells.size(), 34);
+        const QStringList texts = exportMonth(1, 2025, u"Excel (0 из 0)"_s);
+        for (const QString &text : texts)
+            QVERIFY2(text.startsWith(u"1,"_s) || text.startsWith(u"2,"_s), qPrintable(text));
+        QCOMPARE(texts.size(), 34);
     }
 
 private:
-    QJsonArray exportMonth(int monthIndex, int year, const QString &caption)
+    // The cells of the month's workbook as "row,column value type[ bold]".
+    QStringList exportMonth(int monthIndex, int year, const QString &caption)
     {
         QTemporaryDir folder;
         ShiftSheetWindow window(m_db.data());
@@ -385,11 +366,18 @@ private:
         [&] { QCOMPARE(m_opener.opened.size(), 1); }();
         if (m_opener.opened.isEmpty())
             return {};
-        QProcess reader;
-        reader.start(QString::fromUtf8(KORDEL_PYTHON),
-                     {QString::fromUtf8(KORDEL_READXLSX), m_opener.opened.first()});
-        reader.waitForFinished(30000);
-        return QJsonDocument::fromJson(reader.readAllStandardOutput()).object()[u"cells"_s].toArray();
+        const auto book = test::XlsxBook::read(QStringLiteral(KORDEL_PYTHON), QStringLiteral(KORDEL_READXLSX),
+                                               m_opener.opened.first());
+        QStringList texts;
+        for (int row = 1; row <= book.lastRow(); ++row) {
+            for (int column = 1; column <= 40; ++column) {
+                const test::XlsxCell cell = book.cell(row, column);
+                if (!cell.type.isEmpty())
+                    texts << u"%1,%2 %3 %4%5"_s.arg(row).arg(column).arg(book.text(row, column), cell.type,
+                                                                         cell.bold ? u" bold"_s : QString());
+            }
+        }
+        return texts;
     }
 
     test::TestDatabase m_db;

@@ -9,6 +9,7 @@
 #include "db/command.h"
 #include "db/dataset.h"
 #include "db/dberror.h"
+#include "journal/journalstore.h"
 #include "scriptedmessages.h"
 #include "testdatabase.h"
 #include "transfer/importcommand.h"
@@ -17,9 +18,11 @@
 #include <QAction>
 #include <QFile>
 #include <QProcess>
+#include <QProgressDialog>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -181,9 +184,9 @@ private Q_SLOTS:
     void copiesEveryTable()
     {
         LegacyImport import;
-        const auto outcome = import.run();
-        QCOMPARE(outcome.stepsDone, 7);
-        QVERIFY(!outcome.stopped);
+        const Checked<int> outcome = import.run();
+        QVERIFY(outcome.isPassed());
+        QCOMPARE(outcome.value(), 7);
 
         QCOMPARE(rows(kTargets[0]),
                  QStringList({u"(-5,1,1,2020,1,0,0,0,1,,,)"_s, u"(0,1,1,2020,2,0,0,0,2,,,)"_s,
@@ -245,7 +248,8 @@ private Q_SLOTS:
         m_db.exec(u"insert into accounts_dep.smena(w_id, i_id, o_id, cena, kol_vo, brak, data, smena, color, "
                   "time, vvod, ok) values (:w, 7781, 7781, 560, 1, 0, :d, 1, 7781, 8, :d, 'no')"_s,
                   {{u"w"_s, m_db.addWorker(u"Подсобный П.П."_s)}, {u"d"_s, day}});
-        Dataset &journal = m_db.data().journal(1);
+        JournalStore journals(m_db.data());
+        Dataset &journal = journals.shift(1);
         journal.setParam(u"ok"_s, u"ta"_s);
         journal.setParam(u"data"_s, day);
         journal.open();
@@ -299,7 +303,9 @@ private Q_SLOTS:
         sql::exec(
             kLegacy,
             u"truncate \"H_TABEL\", \"IZDEL\", \"NOMENKL\", \"OPER\", \"VID_OPER\", \"WORKERS\", smena"_s);
-        QCOMPARE(LegacyImport().run().stepsDone, 7);
+        const Checked<int> outcome = LegacyImport().run();
+        QVERIFY(outcome.isPassed());
+        QCOMPARE(outcome.value(), 7);
         for (const Target &target : kTargets) {
             const QString table = QString::fromLatin1(target.table);
             QCOMPARE(m_db.count(table + u" where id > 0 and id not between 7776 and 7784"_s), 0);
@@ -371,10 +377,13 @@ private Q_SLOTS:
         LegacyImport import;
         import.connect();
         QList<ImportProgress> seen;
-        QVERIFY(import.copy(importSteps().at(6), [&seen](const ImportProgress &p) {
-            seen << p;
-            return true;
-        }));
+        QVERIFY(import
+                    .copy(importSteps().at(6),
+                          [&seen](const ImportProgress &p) {
+                              seen << p;
+                              return true;
+                          })
+                    .isPassed());
         QCOMPARE(import.rowsCopied(), 5002);
         QVERIFY(seen.size() >= 4 && seen.size() < 50);
         QCOMPARE(seen.first().done, 0);
@@ -402,10 +411,15 @@ private Q_SLOTS:
         sql::exec(kLegacy, u"insert into \"H_TABEL\"(id, w_id, month, year, smena) "
                            "select 10 + g, g, 1, 2024, 1 from generate_series(1, 2000) g"_s);
         const QStringList before = snapshot();
-        const auto outcome = LegacyImport().run([](const ImportProgress &p) { return p.done < 400; });
-        QVERIFY(outcome.stopped);
-        QCOMPARE(outcome.stoppedAt, u"H_TABEL"_s);
-        QCOMPARE(outcome.stepsDone, 0);
+        int tables = 0;
+        const Checked<int> outcome = LegacyImport().run([&tables](const ImportProgress &p) {
+            tables = p.step;
+            return p.done < 400;
+        });
+        QVERIFY(outcome.isRefused());
+        QCOMPARE(outcome.message(),
+                 u"Импорт прерван: таблица H_TABEL оставлена как была, следующие таблицы не копировались."_s);
+        QCOMPARE(tables, 1);
         QCOMPARE(snapshot(), before);
     }
 
@@ -415,18 +429,30 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("source");
         QTest::addColumn<bool>("answer");
+        QTest::addColumn<bool>("cancel");
         QTest::addColumn<QString>("told");
+        QTest::addColumn<int>("icon");
         QTest::addColumn<bool>("changed");
-        QTest::newRow("done") << LegacyImport::defaultSource() << true << u"Импорт завершен."_s << true;
-        QTest::newRow("declined") << LegacyImport::defaultSource() << false << QString() << false;
-        QTest::newRow("no such source") << u"DSN=Tabel_Missing;PWD=wupsordek"_s << true
-                                        << u"Нет связи с источником данных Tabel"_s << false;
+        const int information = int(MessageIcon::Information), error = int(MessageIcon::Error),
+                  exclamation = int(MessageIcon::Exclamation);
+        QTest::newRow("done") << LegacyImport::defaultSource() << true << false << u"Импорт завершен."_s
+                              << information << true;
+        QTest::newRow("declined") << LegacyImport::defaultSource() << false << false << QString() << 0
+                                  << false;
+        QTest::newRow("no such source") << u"DSN=Tabel_Missing;PWD=wupsordek"_s << true << false
+                                        << u"Нет связи с источником данных Tabel"_s << error << false;
+        QTest::newRow("stopped with the dialog's button")
+            << LegacyImport::defaultSource() << true << true
+            << u"Импорт прерван: таблица H_TABEL оставлена как была, следующие таблицы не копировались."_s
+            << exclamation << false;
     }
     void commandTellsTheOutcome()
     {
         QFETCH(QString, source);
         QFETCH(bool, answer);
+        QFETCH(bool, cancel);
         QFETCH(QString, told);
+        QFETCH(int, icon);
         QFETCH(bool, changed);
         test::ScriptedMessages messages;
         messages.answers << answer;
@@ -434,6 +460,13 @@ private Q_SLOTS:
         QWidget parent;
         ImportCommand command(&parent);
         command.setConnections(source, LegacyImport::defaultTarget());
+        if (cancel) {
+            // "Прервать" as soon as the progress dialog shows.
+            QTimer::singleShot(0, &command, [&command] {
+                if (QProgressDialog *dialog = command.progressDialog())
+                    dialog->cancel();
+            });
+        }
         command.run();
         QCOMPARE(snapshot() != before, changed);
         QVERIFY(messages.shown.first().question);
@@ -443,6 +476,7 @@ private Q_SLOTS:
         }
         QCOMPARE(messages.shown.size(), 2);
         QVERIFY2(messages.shown.last().text.contains(told), qPrintable(messages.shown.last().text));
+        QCOMPARE(int(messages.shown.last().icon), icon);
         if (changed)
             QCOMPARE(command.progressText(), u"smena: 2 из 2 записей"_s);
         QVERIFY(!command.progressDialog());
