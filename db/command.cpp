@@ -40,6 +40,7 @@ void Command::prepare()
         return;
     m_query.reset();
     QSqlQuery query(QSqlDatabase::database(m_connectionName, false));
+    query.setForwardOnly(true);
     if (!query.prepare(m_text))
         raise(m_connectionName, query.lastError(), m_text);
     m_query = std::move(query);
@@ -88,6 +89,7 @@ namespace sql {
 int exec(const QString &connectionName, const QString &statement, const Params &params)
 {
     QSqlQuery query(QSqlDatabase::database(connectionName, false));
+    query.setForwardOnly(true);
     if (!query.prepare(statement))
         raise(connectionName, query.lastError(), statement);
     bind(query, statement, params);

@@ -311,7 +311,52 @@ private:
     SQLHSTMT m_statement;
 };
 
-bool readBlocks(const QSqlDatabase &db, QSqlQuery &query, QList<QVariant> &values)
+// Where the values read go, row after row.
+class Sink
+{
+public:
+    virtual ~Sink() = default;
+    virtual void expect(qsizetype /*rows*/, int /*columns*/) {}
+    virtual void add(QVariant &&value) = 0;
+    // A row is complete; false stops the reading.
+    virtual bool endRow() { return true; }
+};
+
+class ListSink final : public Sink
+{
+public:
+    explicit ListSink(QList<QVariant> &values) : m_values(values) {}
+    void expect(qsizetype rows, int columns) override
+    {
+        m_values.reserve(m_values.size() + std::min<qsizetype>(rows * columns, kMaxReservedValues));
+    }
+    void add(QVariant &&value) override { m_values.emplaceBack(std::move(value)); }
+
+private:
+    QList<QVariant> &m_values;
+};
+
+class RowSink final : public Sink
+{
+public:
+    RowSink(int columns, const RowReader &reader) : m_reader(reader) { m_row.reserve(columns); }
+    void add(QVariant &&value) override { m_row.emplaceBack(std::move(value)); }
+    bool endRow() override
+    {
+        const bool goOn = m_reader(m_row);
+        m_row.clear(); // keeps its room
+        return goOn;
+    }
+
+private:
+    const RowReader &m_reader;
+    QList<QVariant> m_row;
+};
+
+// Reads the rows in blocks; nothing when the query is not one the blocks
+// read (then nothing is fetched and the caller reads value by value).
+// Sets `stopped` when the sink stopped the reading.
+bool readBlocks(const QSqlDatabase &db, QSqlQuery &query, Sink &sink, bool &stopped)
 {
     const QSqlDriver *driver = query.driver();
     if (!driver || qstrcmp(driver->metaObject()->className(), "QODBCDriver") != 0 ||
@@ -353,7 +398,7 @@ bool readBlocks(const QSqlDatabase &db, QSqlQuery &query, QList<QVariant> &value
     // at once (a count it may not know only leaves the list to grow).
     SQLLEN rows = 0;
     if (SQL_SUCCEEDED(SQLRowCount(statement, &rows)) && rows > 0)
-        values.reserve(values.size() + std::min<qsizetype>(qsizetype(rows) * count, kMaxReservedValues));
+        sink.expect(qsizetype(rows), count);
     Unbinding unbinding(statement);
     SQLULEN fetched = 0;
     std::vector<SQLUSMALLINT> status(static_cast<std::size_t>(blockRows));
@@ -379,14 +424,32 @@ bool readBlocks(const QSqlDatabase &db, QSqlQuery &query, QList<QVariant> &value
                 fail(statement, text);
             for (SQLUSMALLINT number = 1; number <= SQLUSMALLINT(count); ++number) {
                 const Column &column = columns[number - 1];
-                if (column.mayBeCut && !fits(column, row)) {
-                    values.emplaceBack(readWhole(statement, number, row, column, text));
-                    continue;
-                }
-                values.emplaceBack(valueOf(column, row));
+                if (column.mayBeCut && !fits(column, row))
+                    sink.add(readWhole(statement, number, row, column, text));
+                else
+                    sink.add(valueOf(column, row));
+            }
+            if (!sink.endRow()) {
+                stopped = true;
+                return true;
             }
         }
     }
+    return true;
+}
+
+// Value by value through Qt's driver.
+bool readByValues(QSqlQuery &query, Sink &sink)
+{
+    const int count = query.record().count();
+    while (query.next()) {
+        for (int i = 0; i < count; ++i)
+            sink.add(query.value(i));
+        if (!sink.endRow())
+            return false;
+    }
+    if (query.lastError().isValid())
+        throw DbError::fromSql(query.lastError(), query.lastQuery());
     return true;
 }
 
@@ -394,16 +457,21 @@ bool readBlocks(const QSqlDatabase &db, QSqlQuery &query, QList<QVariant> &value
 
 bool readRows(const QSqlDatabase &db, QSqlQuery &query, QList<QVariant> &values)
 {
-    if (readBlocks(db, query, values))
+    ListSink sink(values);
+    bool stopped = false;
+    if (readBlocks(db, query, sink, stopped))
         return true;
-    const int count = query.record().count();
-    while (query.next()) {
-        for (int i = 0; i < count; ++i)
-            values.emplaceBack(query.value(i));
-    }
-    if (query.lastError().isValid())
-        throw DbError::fromSql(query.lastError(), query.lastQuery());
+    readByValues(query, sink);
     return false;
+}
+
+bool readEachRow(const QSqlDatabase &db, QSqlQuery &query, const RowReader &reader)
+{
+    RowSink sink(query.record().count(), reader);
+    bool stopped = false;
+    if (readBlocks(db, query, sink, stopped))
+        return !stopped;
+    return readByValues(query, sink);
 }
 
 } // namespace kordel::sql

@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QVariant>
+#include <functional>
 
 class QSqlDatabase;
 class QSqlQuery;
@@ -17,5 +18,12 @@ namespace kordel::sql {
 // or a column of a kind not listed in the source, reads value by value.
 // Returns true when the rows came in blocks.  Throws DbError.
 bool readRows(const QSqlDatabase &db, QSqlQuery &query, QList<QVariant> &values);
+
+// Reads the rows the same way, one at a time, without holding them all: a
+// table copied row by row.  The reader gets each row's values (the list is
+// reused for the next row) and returns false to stop.  Returns false when
+// it stopped the reading.  Throws DbError.
+using RowReader = std::function<bool(QList<QVariant> &row)>;
+bool readEachRow(const QSqlDatabase &db, QSqlQuery &query, const RowReader &reader);
 
 } // namespace kordel::sql

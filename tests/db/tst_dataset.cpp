@@ -4,16 +4,19 @@
 // value, transactions that leave nothing half done, and statements that are
 // prepared again only when their own connection is made again.
 
+#include "core/connectionstring.h"
 #include "core/datamodule.h"
 #include "db/command.h"
 #include "db/dataset.h"
 #include "db/dberror.h"
+#include "db/decimal.h"
 #include "db/resultrows.h"
 #include "db/transaction.h"
 #include "testdatabase.h"
 #include "widgets/datagrid.h"
 
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QtTest>
@@ -293,6 +296,124 @@ private Q_SLOTS:
         QCOMPARE(dataset.recordCount(), rows);
         if (rows > 0)
             QCOMPARE(dataset.valueAt(rows - 1, columns - 1), read.last());
+    }
+
+    // Money, dates and names come back exactly as stored, a null as a null
+    // of the column's kind, through a dataset as through a single value.
+    void valuesReadExactly_data()
+    {
+        QTest::addColumn<QString>("expression");
+        QTest::addColumn<QVariant>("expected");
+        QTest::newRow("money") << u"1234.50::numeric(12,2)"_s << QVariant(u"1234.50"_s);
+        QTest::newRow("a kopeck owed") << u"-0.01::numeric(12,2)"_s << QVariant(u"-0.01"_s);
+        QTest::newRow("a price of four decimals") << u"0.0001::numeric(12,4)"_s << QVariant(u"0.0001"_s);
+        QTest::newRow("past any double")
+            << u"123456789012345678.9876::numeric"_s << QVariant(u"123456789012345678.9876"_s);
+        QTest::newRow("no money") << u"null::numeric(12,2)"_s << QVariant(QMetaType::fromType<QString>());
+        QTest::newRow("a day") << u"date '2025-03-31'"_s << QVariant(QDate(2025, 3, 31));
+        QTest::newRow("no day") << u"null::date"_s << QVariant(QMetaType::fromType<QDate>());
+        QTest::newRow("a quote in a name") << u"'О''Нил'::varchar(60)"_s << QVariant(u"О'Нил"_s);
+        QTest::newRow("quotes and a backslash")
+            << u"'\"Ромашка\" \\ цех'::text"_s << QVariant(u"\"Ромашка\" \\ цех"_s);
+        QTest::newRow("no name") << u"null::varchar(60)"_s << QVariant(QMetaType::fromType<QString>());
+        QTest::newRow("pieces") << u"-7::integer"_s << QVariant(-7);
+        QTest::newRow("no pieces") << u"null::integer"_s << QVariant(QMetaType::fromType<int>());
+    }
+    void valuesReadExactly()
+    {
+        QFETCH(QString, expression);
+        QFETCH(QVariant, expected);
+        const QString select =
+            u"select g, "_s + expression + u" as v from generate_series(1, 3) g order by g"_s;
+        Dataset dataset(m_db.data().connectionName(), u"exact"_s, select);
+        dataset.open();
+        QCOMPARE(dataset.recordCount(), 3);
+        for (int row = 0; row < 3; ++row) {
+            const QVariant actual = dataset.valueAt(row, u"v"_s);
+            QCOMPARE(actual.isNull(), expected.isNull());
+            if (!expected.isNull()) {
+                QCOMPARE(actual.metaType(), expected.metaType());
+                QCOMPARE(actual, expected);
+            }
+        }
+        if (expected.metaType() == QMetaType::fromType<QString>() && !expected.isNull() &&
+            Decimal::parse(expected.toString())) {
+            dataset.last();
+            QVERIFY(dataset.decimal(u"v"_s) == *Decimal::parse(expected.toString()));
+        }
+        const QVariant single = sql::scalar(m_db.data().connectionName(), u"select "_s + expression);
+        QCOMPARE(single.isNull(), expected.isNull());
+        if (!expected.isNull())
+            QCOMPARE(single, expected);
+    }
+
+    // A table copied row by row (the legacy import) reads the rows a
+    // dataset reads and stops when told; a connection lost in the middle
+    // of a result fetched in parts is an error told as a lost connection,
+    // never an early end of the rows.
+    void rowByRowStopsAndTellsALostConnection()
+    {
+        const QString select = u"select g, 'Рабочий ' || g as fio, g * 1.25 as price "
+                               "from generate_series(1, 20000) g order by g"_s;
+        const QString name = m_db.data().connectionName();
+        QSqlDatabase db = QSqlDatabase::database(name, false);
+        QList<QVariant> whole;
+        {
+            QSqlQuery query(db);
+            query.setForwardOnly(true);
+            QVERIFY(query.exec(select));
+            QVERIFY(sql::readRows(db, query, whole));
+        }
+        {
+            QSqlQuery query(db);
+            query.setForwardOnly(true);
+            QVERIFY(query.exec(select));
+            qsizetype at = 0;
+            bool same = true;
+            const bool read = sql::readEachRow(db, query, [&](QList<QVariant> &row) {
+                for (const QVariant &value : std::as_const(row))
+                    same = same && value == whole.at(at++);
+                return at < 3 * 500;
+            });
+            QVERIFY(!read);
+            QVERIFY(same);
+            QCOMPARE(at, 3 * 500);
+        }
+
+        // The legacy source is read through a cursor, a part at a time.
+        const QString parted = u"parted"_s;
+        {
+            QSqlDatabase cursor = QSqlDatabase::addDatabase(u"QODBC"_s, parted);
+            cursor.setNumericalPrecisionPolicy(QSql::HighPrecision);
+            cursor.setDatabaseName(connectionString(m_db.name(), test::TestDatabase::host())
+                                       .replace(u"UseDeclareFetch=0"_s, u"UseDeclareFetch=1"_s)
+                                       .replace(u"Fetch=100;"_s, u"Fetch=200;"_s));
+            QVERIFY2(cursor.open(), qPrintable(cursor.lastError().text()));
+            QSqlQuery pid(cursor);
+            QVERIFY(pid.exec(u"select pg_backend_pid()"_s) && pid.next());
+            const int backend = pid.value(0).toInt();
+            pid.finish();
+            QSqlQuery query(cursor);
+            query.setForwardOnly(true);
+            QVERIFY(query.exec(select));
+            int rows = 0;
+            QString told;
+            bool lost = false;
+            try {
+                sql::readEachRow(cursor, query, [&](QList<QVariant> &) {
+                    if (++rows == 1000)
+                        m_db.exec(u"select pg_terminate_backend(:pid, 5000)"_s, {{u"pid"_s, backend}});
+                    return true;
+                });
+            } catch (const DbError &error) {
+                told = error.message();
+                lost = error.isConnectionLost();
+            }
+            QVERIFY2(rows < 20000, qPrintable(QString::number(rows)));
+            QVERIFY2(!told.isEmpty(), "the lost connection was taken for the end of the rows");
+            QVERIFY2(lost, qPrintable(told));
+        }
+        QSqlDatabase::removeDatabase(parted);
     }
 
     // A text with line breaks reads back as it was stored, and stores back
