@@ -322,18 +322,33 @@ public:
     virtual bool endRow() { return true; }
 };
 
+// Values are written into room made at once where the driver knows the
+// rows (a list's emplaceBack per value costs more than the reading).
 class ListSink final : public Sink
 {
 public:
-    explicit ListSink(QList<QVariant> &values) : m_values(values) {}
+    explicit ListSink(QList<QVariant> &values) : m_values(values), m_end(values.size()) {}
+    ~ListSink() override { m_values.resize(m_end); }
+    ListSink(const ListSink &) = delete;
+    ListSink &operator=(const ListSink &) = delete;
     void expect(qsizetype rows, int columns) override
     {
-        m_values.reserve(m_values.size() + std::min<qsizetype>(rows * columns, kMaxReservedValues));
+        m_values.resize(m_end + std::min<qsizetype>(rows * columns, kMaxReservedValues));
+        m_room = m_values.data();
     }
-    void add(QVariant &&value) override { m_values.emplaceBack(std::move(value)); }
+    void add(QVariant &&value) override
+    {
+        if (m_end < m_values.size())
+            m_room[m_end].swap(value);
+        else
+            m_values.emplaceBack(std::move(value));
+        ++m_end;
+    }
 
 private:
     QList<QVariant> &m_values;
+    QVariant *m_room = nullptr; // the list's values, made room for by expect()
+    qsizetype m_end;            // values written
 };
 
 class RowSink final : public Sink
