@@ -6,6 +6,7 @@
 #include "correlatedsheets.h"
 #include "guitest.h"
 #include "modulehost.h"
+#include "recordingopener.h"
 #include "scriptedmessages.h"
 #include "testdatabase.h"
 #include "timesheets/groupsheetwindow.h"
@@ -28,12 +29,6 @@ using namespace Qt::StringLiterals;
 using namespace kordel;
 
 namespace {
-
-class NoOpener : public FileOpener
-{
-public:
-    bool open(const QString &) override { return true; }
-};
 
 const QDate may(2025, 5, 1);
 
@@ -71,7 +66,7 @@ private:
 
     test::TestDatabase m_db;
     test::ScriptedMessages m_messages;
-    NoOpener m_opener;
+    test::RecordingOpener m_opener;
     QTemporaryDir m_folder;
     std::unique_ptr<GroupSheetWindow> m_groups;
     std::unique_ptr<PayrollWindow> m_payroll;

@@ -5,6 +5,7 @@
 // hours as numbers, money with two decimals shown.
 
 #include "guitest.h"
+#include "recordingopener.h"
 #include "scriptedmessages.h"
 #include "testdatabase.h"
 #include "timesheets/groupsheetwindow.h"
@@ -23,17 +24,6 @@ using namespace Qt::StringLiterals;
 using namespace kordel;
 
 namespace {
-
-class RecordingOpener : public FileOpener
-{
-public:
-    bool open(const QString &path) override
-    {
-        opened << path;
-        return true;
-    }
-    QStringList opened;
-};
 
 const QDate april(2025, 4, 1);
 
@@ -66,7 +56,7 @@ private:
 
     test::TestDatabase m_db;
     test::ScriptedMessages m_messages;
-    RecordingOpener m_opener;
+    test::RecordingOpener m_opener;
     QTemporaryDir m_folder;
 };
 

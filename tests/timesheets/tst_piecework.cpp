@@ -5,6 +5,7 @@
 #include "core/datamodule.h"
 #include "correlatedsheets.h"
 #include "guitest.h"
+#include "recordingopener.h"
 #include "scriptedmessages.h"
 #include "stepwiserebuild.h"
 #include "testdatabase.h"
@@ -25,12 +26,6 @@ using namespace Qt::StringLiterals;
 using namespace kordel;
 
 namespace {
-
-class NoOpener : public FileOpener
-{
-public:
-    bool open(const QString &) override { return true; }
-};
 
 const QDate april(2025, 4, 1); // 30 days
 
@@ -77,7 +72,7 @@ private:
 
     test::TestDatabase m_db;
     test::ScriptedMessages m_messages;
-    NoOpener m_opener;
+    test::RecordingOpener m_opener;
     QTemporaryDir m_folder;
     std::unique_ptr<PieceworkWindow> m_window;
 

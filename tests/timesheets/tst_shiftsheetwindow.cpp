@@ -6,6 +6,7 @@
 #include "core/journalcontext.h"
 #include "guitest.h"
 #include "modulehost.h"
+#include "recordingopener.h"
 #include "scriptedmessages.h"
 #include "serveroutage.h"
 #include "testdatabase.h"
@@ -28,17 +29,6 @@ using namespace Qt::StringLiterals;
 using namespace kordel;
 
 namespace {
-
-class RecordingOpener : public FileOpener
-{
-public:
-    bool open(const QString &path) override
-    {
-        opened << path;
-        return true;
-    }
-    QStringList opened;
-};
 
 const QColor silver(0xC0, 0xC0, 0xC0);
 const QColor longDay(192, 220, 192);
@@ -382,7 +372,7 @@ private:
 
     test::TestDatabase m_db;
     test::ScriptedMessages m_messages;
-    RecordingOpener m_opener;
+    test::RecordingOpener m_opener;
     int m_operation = 0;
 };
 

@@ -1,3 +1,4 @@
+#include "recordingopener.h"
 #include "scriptedmessages.h"
 #include "widgets/excelwriter.h"
 #include "widgets/messages.h"
@@ -20,19 +21,6 @@ using namespace Qt::StringLiterals;
 using namespace kordel;
 
 namespace {
-
-class RecordingOpener : public FileOpener
-{
-public:
-    bool open(const QString &path) override
-    {
-        opened.append(path);
-        return succeeds;
-    }
-
-    QStringList opened;
-    bool succeeds = true;
-};
 
 const QString openError = u"Ошибка открытия файла Microsoft Excel."_s;
 const QString sheetCaption = u"Ошибочный номер листа Microsoft Excel"_s;
@@ -77,7 +65,7 @@ private:
     void expectOneMessage(const QString &text, const QString &caption, MessageIcon icon);
 
     test::ScriptedMessages m_messages;
-    RecordingOpener m_opener;
+    test::RecordingOpener m_opener;
     QTemporaryDir m_root;
     QString m_folder;
     int m_run = 0;
@@ -101,8 +89,7 @@ void TestExcelWriter::cleanupTestCase()
 void TestExcelWriter::init()
 {
     m_messages.shown.clear();
-    m_opener.opened.clear();
-    m_opener.succeeds = true;
+    m_opener.clear();
     m_folder = m_root.filePath(QString::number(++m_run));
 }
 

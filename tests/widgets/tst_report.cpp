@@ -1,4 +1,5 @@
 #include "pdftext.h"
+#include "recordingopener.h"
 #include "scriptedmessages.h"
 #include "widgets/excelwriter.h"
 #include "widgets/report.h"
@@ -24,17 +25,6 @@ using namespace Qt::StringLiterals;
 using namespace kordel;
 
 namespace {
-
-class RecordingOpener : public FileOpener
-{
-public:
-    bool open(const QString &path) override
-    {
-        opened << path;
-        return true;
-    }
-    QStringList opened;
-};
 
 QString detailText(int i)
 {
@@ -202,7 +192,7 @@ private:
 
     QTemporaryDir m_dir;
     test::ScriptedMessages m_messages;
-    RecordingOpener m_opener;
+    test::RecordingOpener m_opener;
 };
 
 void TestReport::initTestCase()
