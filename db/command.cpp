@@ -1,11 +1,23 @@
 #include "db/command.h"
 
 #include "db/dberror.h"
+#include "db/transaction.h"
 
 #include <QSqlDatabase>
 #include <QSqlError>
 
 namespace kordel {
+namespace {
+
+// Every failed statement spoils a transaction running on its connection.
+[[noreturn]] void raise(const QString &connectionName, const QSqlError &error, const QString &statement)
+{
+    const DbError failure = DbError::fromSql(error, statement);
+    Transaction::noteFailure(connectionName, failure);
+    throw failure;
+}
+
+} // namespace
 
 Command::Command(const QString &connectionName, const QString &name, const QString &text, QObject *parent)
     : QObject(parent), m_connectionName(connectionName), m_text(text)
@@ -23,14 +35,16 @@ void Command::setText(const QString &text)
 
 void Command::prepare()
 {
-    if (m_query && m_generation == sql::connectionGeneration())
+    const quint64 generation = sql::connectionGeneration(m_connectionName);
+    if (m_query && m_generation == generation)
         return;
     m_query.reset();
     QSqlQuery query(QSqlDatabase::database(m_connectionName, false));
+    query.setForwardOnly(true);
     if (!query.prepare(m_text))
-        throw DbError::fromSql(query.lastError(), m_text);
+        raise(m_connectionName, query.lastError(), m_text);
     m_query = std::move(query);
-    m_generation = sql::connectionGeneration();
+    m_generation = generation;
 }
 
 int Command::execute()
@@ -38,9 +52,9 @@ int Command::execute()
     prepare();
     sql::bind(*m_query, m_text, m_params);
     if (!m_query->exec()) {
-        const DbError error = DbError::fromSql(m_query->lastError(), m_text);
+        const QSqlError error = m_query->lastError();
         m_query.reset(); // a broken handle must not serve the next call
-        throw error;
+        raise(m_connectionName, error, m_text);
     }
     const int affected = m_query->numRowsAffected();
     m_query->finish();
@@ -61,9 +75,9 @@ QVariant Command::runReturning(const QString &text, const Params &params)
     prepare();
     sql::bind(*m_query, m_text, m_params);
     if (!m_query->exec() || !m_query->next()) {
-        const DbError error = DbError::fromSql(m_query->lastError(), m_text);
+        const QSqlError error = m_query->lastError();
         m_query.reset();
-        throw error;
+        raise(m_connectionName, error, m_text);
     }
     QVariant value = m_query->value(0);
     m_query->finish();
@@ -75,11 +89,12 @@ namespace sql {
 int exec(const QString &connectionName, const QString &statement, const Params &params)
 {
     QSqlQuery query(QSqlDatabase::database(connectionName, false));
+    query.setForwardOnly(true);
     if (!query.prepare(statement))
-        throw DbError::fromSql(query.lastError(), statement);
+        raise(connectionName, query.lastError(), statement);
     bind(query, statement, params);
     if (!query.exec())
-        throw DbError::fromSql(query.lastError(), statement);
+        raise(connectionName, query.lastError(), statement);
     return query.numRowsAffected();
 }
 
@@ -88,13 +103,13 @@ QVariant scalar(const QString &connectionName, const QString &statement, const P
     QSqlQuery query(QSqlDatabase::database(connectionName, false));
     query.setForwardOnly(true);
     if (!query.prepare(statement))
-        throw DbError::fromSql(query.lastError(), statement);
+        raise(connectionName, query.lastError(), statement);
     bind(query, statement, params);
     if (!query.exec())
-        throw DbError::fromSql(query.lastError(), statement);
+        raise(connectionName, query.lastError(), statement);
     if (!query.next()) {
         if (query.lastError().isValid())
-            throw DbError::fromSql(query.lastError(), statement);
+            raise(connectionName, query.lastError(), statement);
         return {};
     }
     return query.value(0);

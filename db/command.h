@@ -39,7 +39,7 @@ private:
     QString m_text;
     Params m_params;
     std::optional<QSqlQuery> m_query;
-    int m_generation = 0;
+    quint64 m_generation = 0; // of the connection the statement was prepared on
 };
 
 namespace sql {

@@ -2,6 +2,8 @@
 
 #include "db/dberror.h"
 #include "db/decimal.h"
+#include "db/resultrows.h"
+#include "db/transaction.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -9,19 +11,29 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <atomic>
 
 using namespace Qt::StringLiterals;
 
 namespace kordel {
+namespace {
+
+quint64 nextReadingStamp()
+{
+    static std::atomic<quint64> stamps{0};
+    return ++stamps;
+}
+
+} // namespace
 
 QVariant Dataset::Row::value(const QString &field) const
 {
     const int column = m_dataset.fieldIndex(field);
-    return column < 0 ? QVariant() : m_dataset.m_rows[m_index][column];
+    return column < 0 ? QVariant() : m_dataset.cell(m_index, column);
 }
 
 Dataset::Dataset(const QString &connectionName, const QString &name, const QString &sql, QObject *parent)
-    : QObject(parent), m_connectionName(connectionName), m_sql(sql)
+    : QObject(parent), m_connectionName(connectionName), m_sql(sql), m_readingStamp(nextReadingStamp())
 {
     setObjectName(name);
 }
@@ -39,40 +51,47 @@ void Dataset::setParam(const QString &name, const QVariant &value)
 void Dataset::open()
 {
     close();
-    QSqlQuery query(QSqlDatabase::database(m_connectionName, false));
+    const QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
+    QSqlQuery query(db);
     query.setForwardOnly(true);
-    if (!query.prepare(m_sql))
-        throw DbError::fromSql(query.lastError(), m_sql);
-    sql::bind(query, m_sql, m_params);
-    if (!query.exec())
-        throw DbError::fromSql(query.lastError(), m_sql);
+    try {
+        if (!query.prepare(m_sql))
+            throw DbError::fromSql(query.lastError(), m_sql);
+        sql::bind(query, m_sql, m_params);
+        if (!query.exec())
+            throw DbError::fromSql(query.lastError(), m_sql);
 
-    const QSqlRecord record = query.record();
-    for (int i = 0; i < record.count(); ++i) {
-        m_fields << record.fieldName(i);
-        // The first of two equal names wins, as a lookup by name would find it.
-        m_fieldIndex.insert(record.fieldName(i).toLower(),
-                            m_fieldIndex.value(record.fieldName(i).toLower(), i));
+        const QSqlRecord record = query.record();
+        QStringList fields;
+        QHash<QString, int> fieldIndex;
+        for (int i = 0; i < record.count(); ++i) {
+            fields << record.fieldName(i);
+            // The first of two equal names wins, as a lookup by name would find it.
+            fieldIndex.insert(record.fieldName(i).toLower(),
+                              fieldIndex.value(record.fieldName(i).toLower(), i));
+        }
+        QList<QVariant> values;
+        if (!fields.isEmpty())
+            sql::readRows(db, query, values);
+        m_fields = std::move(fields);
+        m_fieldIndex = std::move(fieldIndex);
+        m_values = std::move(values);
+    } catch (const DbError &error) {
+        Transaction::noteFailure(m_connectionName, error);
+        throw;
     }
-    while (query.next()) {
-        QList<QVariant> row;
-        row.reserve(record.count());
-        for (int i = 0; i < record.count(); ++i)
-            row << query.value(i);
-        m_rows << row;
-    }
-    if (query.lastError().isValid())
-        throw DbError::fromSql(query.lastError(), m_sql);
     m_open = true;
+    m_readingStamp = nextReadingStamp();
     rebuildVisible(-1);
 }
 
 void Dataset::close()
 {
-    if (!m_open && m_rows.isEmpty() && m_fields.isEmpty())
+    if (!m_open && m_values.isEmpty() && m_fields.isEmpty())
         return;
     m_open = false;
-    m_rows.clear();
+    m_readingStamp = nextReadingStamp();
+    m_values.clear();
     m_fields.clear();
     m_fieldIndex.clear();
     m_visible.clear();
@@ -122,7 +141,7 @@ QVariant Dataset::value(const QString &field) const
 {
     const int raw = rawIndex();
     const int column = fieldIndex(field);
-    return raw < 0 || column < 0 ? QVariant() : m_rows[raw][column];
+    return raw < 0 || column < 0 ? QVariant() : cell(raw, column);
 }
 
 Decimal Dataset::decimal(const QString &field) const
@@ -134,7 +153,7 @@ QVariant Dataset::valueAt(int row, int column) const
 {
     if (row < 0 || row >= m_visible.size() || column < 0 || column >= m_fields.size())
         return {};
-    return m_rows[m_visible[row]][column];
+    return cell(m_visible[row], column);
 }
 
 QVariant Dataset::valueAt(int row, const QString &field) const
@@ -160,7 +179,7 @@ bool Dataset::locate(const QString &field, const QVariant &value)
     if (column < 0)
         return false;
     for (int i = 0; i < m_visible.size(); ++i) {
-        if (equalValues(m_rows[m_visible[i]][column], value)) {
+        if (equalValues(cell(m_visible[i], column), value)) {
             setRecNo(i + 1);
             return true;
         }
@@ -197,7 +216,8 @@ void Dataset::rebuildVisible(int keepRaw)
 {
     m_visible.clear();
     int current = -1;
-    for (int i = 0; i < m_rows.size(); ++i) {
+    const int rows = rawCount();
+    for (int i = 0; i < rows; ++i) {
         if (m_filtered && m_filter && !m_filter(Row(*this, i)))
             continue;
         if (i == keepRaw)

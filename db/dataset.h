@@ -86,6 +86,12 @@ public:
     void applyFilter(Filter filter);
     bool isFiltered() const { return m_filtered; }
 
+    // Changes whenever the rows are read or closed, never with the filter
+    // or the current record: a view measures what it shows once per reading.
+    // Unique across datasets, so a view that shows another dataset never
+    // takes its measures for this one's.
+    quint64 readingStamp() const { return m_readingStamp; }
+
 Q_SIGNALS:
     // The rows changed (open, close, filter): views read everything again.
     void rowsReset();
@@ -95,6 +101,11 @@ Q_SIGNALS:
 private:
     void rebuildVisible(int keepRaw);
     int rawIndex() const { return m_current >= 0 ? m_visible[m_current] : -1; }
+    const QVariant &cell(int raw, int column) const
+    {
+        return m_values[qsizetype(raw) * m_fields.size() + column];
+    }
+    int rawCount() const { return m_fields.isEmpty() ? 0 : int(m_values.size() / m_fields.size()); }
     static bool equalValues(const QVariant &a, const QVariant &b);
 
     QString m_connectionName;
@@ -103,11 +114,12 @@ private:
     bool m_open = false;
     QStringList m_fields;
     QHash<QString, int> m_fieldIndex;
-    QList<QList<QVariant>> m_rows;
-    QList<int> m_visible; // indexes into m_rows
-    int m_current = -1;   // index into m_visible
+    QList<QVariant> m_values; // the rows read, one after another
+    QList<int> m_visible;     // indexes of the rows read
+    int m_current = -1;       // index into m_visible
     Filter m_filter;
     bool m_filtered = false;
+    quint64 m_readingStamp;
 };
 
 // Ready-made filters for the list windows.  Text comparisons ignore letter

@@ -1,23 +1,57 @@
 #include "db/sqlparams.h"
 
+#include <QHash>
 #include <QSqlQuery>
+#include <algorithm>
+#include <atomic>
 
 using namespace Qt::StringLiterals;
 
 namespace kordel::sql {
 
 namespace {
-int generation = 0;
+
+// Numbers only grow, so the later of a thread's and a connection's
+// generation changes whenever either does.
+quint64 nextNumber()
+{
+    static std::atomic<quint64> numbers{0};
+    return numbers.fetch_add(1, std::memory_order_relaxed) + 1;
 }
 
-int connectionGeneration()
+struct Generations
 {
-    return generation;
+    quint64 thread = 0;
+    QHash<QString, quint64> connections;
+};
+
+Generations &generations()
+{
+    thread_local Generations perThread;
+    return perThread;
+}
+
+} // namespace
+
+quint64 connectionGeneration(const QString &connectionName)
+{
+    const Generations &g = generations();
+    return std::max(g.thread, g.connections.value(connectionName));
+}
+
+void nextConnectionGeneration(const QString &connectionName)
+{
+    generations().connections.insert(connectionName, nextNumber());
+}
+
+quint64 connectionGeneration()
+{
+    return generations().thread;
 }
 
 void nextConnectionGeneration()
 {
-    ++generation;
+    generations().thread = nextNumber();
 }
 
 void bind(QSqlQuery &query, const QString &statement, const Params &params)

@@ -25,9 +25,16 @@ inline QVariant nullText()
     return QVariant(QMetaType::fromType<QString>());
 }
 
-// Counts the connections made on this process's connections; a statement
-// prepared before a reconnect is prepared again.
-int connectionGeneration();
+// A statement prepared on a connection is prepared again once the connection
+// has been made again: the connection's generation tells it.  Generations
+// are kept per connection for the thread that uses it (a Qt connection
+// belongs to one thread), numbered from one counter for the process, so a
+// connection made on one thread never renews the statements of another.
+quint64 connectionGeneration(const QString &connectionName);
+void nextConnectionGeneration(const QString &connectionName);
+// For callers that do not name the connection they make: every connection
+// of the calling thread counts as made again.
+quint64 connectionGeneration();
 void nextConnectionGeneration();
 
 // Binds every parameter that the prepared statement names.

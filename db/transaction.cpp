@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QSqlDatabase>
 #include <QSqlError>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -14,7 +15,8 @@ namespace {
 struct State
 {
     int depth = 0;
-    bool failed = false; // an inner scope ended without commit
+    bool failed = false;                    // an inner scope ended without commit
+    std::optional<DbError> statementFailed; // the first statement that failed inside it
 };
 
 QHash<QString, State> &states()
@@ -34,8 +36,16 @@ Transaction::Transaction(const QString &connectionName) : m_connectionName(conne
             throw DbError::fromSql(db.lastError(), u"begin"_s);
         m_outer = true;
         state.failed = false;
+        state.statementFailed.reset();
     }
     ++state.depth;
+}
+
+void Transaction::noteFailure(const QString &connectionName, const DbError &error)
+{
+    const auto found = states().find(connectionName);
+    if (found != states().end() && found->depth > 0 && !found->statementFailed)
+        found->statementFailed = error;
 }
 
 Transaction::~Transaction()
@@ -47,6 +57,7 @@ Transaction::~Transaction()
     if (m_outer) {
         QSqlDatabase::database(m_connectionName, false).rollback();
         state.failed = false;
+        state.statementFailed.reset();
     } else {
         state.failed = true;
     }
@@ -61,6 +72,15 @@ void Transaction::commit()
     if (!m_outer)
         return;
     QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
+    if (state.statementFailed) {
+        // Told even when the caller went on after the error: nothing of
+        // the transaction is kept.
+        const DbError error = *state.statementFailed;
+        state.failed = false;
+        state.statementFailed.reset();
+        db.rollback();
+        throw error;
+    }
     if (state.failed) {
         state.failed = false;
         db.rollback();

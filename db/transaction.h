@@ -4,12 +4,15 @@
 
 namespace kordel {
 
+class DbError;
+
 // A scoped transaction: rolls back unless committed.  A transaction opened
 // while another is running on the same connection joins it; the outer one
-// commits or rolls back the whole.  The ODBC driver runs each statement in a
-// savepoint, so a failed statement does not spoil the transaction by itself:
-// every error must end in a rollback, which this object guarantees when the
-// error leaves the scope as an exception.
+// commits or rolls back the whole.  Any failed statement spoils the whole
+// transaction, also one whose error was caught and not passed on: the
+// commit then rolls back and tells that error.  (On the client's own
+// connection the driver's statement savepoints are off, so the server
+// itself refuses every statement after a failed one until the rollback.)
 class Transaction
 {
 public:
@@ -18,7 +21,12 @@ public:
     Transaction(const Transaction &) = delete;
     Transaction &operator=(const Transaction &) = delete;
 
-    void commit(); // throws DbError when the server refuses
+    void commit(); // throws DbError when the server refuses or a statement failed
+
+    // A statement on the connection failed: a transaction running there
+    // can no longer commit, and its commit tells this error.  The data
+    // layer calls it on every error.
+    static void noteFailure(const QString &connectionName, const DbError &error);
 
 private:
     QString m_connectionName;

@@ -1,6 +1,7 @@
 #include "transfer/legacyimport.h"
 
 #include "db/dberror.h"
+#include "db/resultrows.h"
 #include "db/transaction.h"
 
 #include <QDate>
@@ -14,6 +15,7 @@
 #include <QSqlRecord>
 #include <QStringList>
 #include <atomic>
+#include <charconv>
 #include <cmath>
 
 using namespace Qt::StringLiterals;
@@ -100,7 +102,10 @@ QVariant convert(const QVariant &value, const FieldCopy &field)
     case ValueKind::Integer: {
         bool ok = false;
         qint64 number = 0;
-        if (type == QMetaType::Double || type == QMetaType::Float) {
+        if (type == QMetaType::Int || type == QMetaType::LongLong || type == QMetaType::Short ||
+            type == QMetaType::UInt) {
+            number = value.toLongLong(&ok);
+        } else if (type == QMetaType::Double || type == QMetaType::Float) {
             const double d = value.toDouble();
             ok = std::isfinite(d);
             number = ok ? qRound64(d) : 0;
@@ -221,7 +226,33 @@ QString insertStatement(const ImportStep &step)
            u") with ordinality as batch("_s + names.join(u", "_s) + u", n) order by n"_s;
 }
 
-// Appends a converted value to the text of an array parameter.
+void appendDigits(QString &array, qint64 number, int width = 0)
+{
+    char digits[24];
+    const auto [end, error] = std::to_chars(digits, digits + sizeof digits, number);
+    Q_UNUSED(error);
+    for (auto written = end - digits; written < width; ++written)
+        array += u'0';
+    array += QLatin1StringView(digits, end);
+}
+
+// "yyyy-MM-dd", as the array's date element.
+void appendDate(QString &array, QDate date)
+{
+    if (date.year() < 1 || date.year() > 9999) {
+        array += date.toString(Qt::ISODate);
+        return;
+    }
+    appendDigits(array, date.year(), 4);
+    array += u'-';
+    appendDigits(array, date.month(), 2);
+    array += u'-';
+    appendDigits(array, date.day(), 2);
+}
+
+// Appends a converted value to the text of an array parameter.  A row is
+// thirteen values and a journal a million rows: the texts are written in
+// place, not made and copied value by value.
 void appendElement(QString &array, const QVariant &value)
 {
     if (array.size() > 1)
@@ -233,23 +264,40 @@ void appendElement(QString &array, const QVariant &value)
     switch (value.metaType().id()) {
     case QMetaType::Int:
     case QMetaType::LongLong:
-        array += value.toString();
+        appendDigits(array, value.toLongLong());
         return;
     case QMetaType::QDate:
-        array += value.toDate().toString(Qt::ISODate);
+        appendDate(array, value.toDate());
         return;
-    case QMetaType::QDateTime:
-        array += u'"' + value.toDateTime().toString(u"yyyy-MM-dd HH:mm:ss.zzz"_s) + u'"';
+    case QMetaType::QDateTime: {
+        const QDateTime stamp = value.toDateTime();
+        const QTime time = stamp.time();
+        array += u'"';
+        appendDate(array, stamp.date());
+        array += u' ';
+        appendDigits(array, time.hour(), 2);
+        array += u':';
+        appendDigits(array, time.minute(), 2);
+        array += u':';
+        appendDigits(array, time.second(), 2);
+        array += u'.';
+        appendDigits(array, time.msec(), 3);
+        array += u'"';
         return;
+    }
     default:
         break;
     }
     const QString text = value.toString();
     array += u'"';
-    for (const QChar c : text) {
-        if (c == u'"' || c == u'\\')
-            array += u'\\';
-        array += c;
+    if (!text.contains(u'"') && !text.contains(u'\\')) {
+        array += text;
+    } else {
+        for (const QChar c : text) {
+            if (c == u'"' || c == u'\\')
+                array += u'\\';
+            array += c;
+        }
     }
     array += u'"';
 }
@@ -482,18 +530,21 @@ Check LegacyImport::copy(const ImportStep &step, const ProgressCallback &progres
             m_rowsCopied += rows;
             rows = 0;
         };
-        while (reader.next()) {
+        // The legacy rows come in blocks, one row at a time: a journal of
+        // a million rows is never held whole.
+        const bool read = sql::readEachRow(source, reader, [&](QList<QVariant> &row) {
             for (int i = 0; i < width; ++i)
-                appendElement(arrays[i], convert(reader.value(i), step.fields.at(i)));
+                appendElement(arrays[i], convert(row.at(i), step.fields.at(i)));
             if (++rows >= kRowsPerBatch) {
                 flush();
                 state.done = m_rowsCopied;
                 if (progress && !progress(state))
-                    return stopped;
+                    return false;
             }
-        }
-        if (reader.lastError().isValid())
-            throw DbError::fromSql(reader.lastError(), select);
+            return true;
+        });
+        if (!read)
+            return stopped;
         flush();
         reader.finish();
 

@@ -3,6 +3,7 @@
 #include "db/dataset.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QLayout>
 #include <QMouseEvent>
@@ -10,6 +11,7 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <algorithm>
+#include <array>
 #include <utility>
 
 namespace kordel {
@@ -17,6 +19,39 @@ namespace {
 
 // Share of the selection colour in the tint of a selected row.
 constexpr int kTintPercent = 30;
+// A column is measured by the delegate on this many rows, those whose texts
+// are estimated widest.
+constexpr int kMeasuredRows = 4;
+// Measures are kept for this many datasets shown in a grid.
+constexpr qsizetype kRememberedDatasets = 16;
+
+// Widths of characters in one font, each asked once: an estimate of a
+// text's width that picks the rows worth measuring.
+class CharacterWidths
+{
+public:
+    explicit CharacterWidths(const QFontMetrics &metrics) : m_metrics(metrics) { m_common.fill(-1); }
+    int of(const QString &text)
+    {
+        int width = 0;
+        for (const QChar c : text) {
+            const char16_t u = c.unicode();
+            if (u < m_common.size()) {
+                qint16 &known = m_common[u];
+                if (known < 0)
+                    known = qint16(m_metrics.horizontalAdvance(c));
+                width += known;
+            } else {
+                width += m_metrics.horizontalAdvance(c);
+            }
+        }
+        return width;
+    }
+
+private:
+    const QFontMetrics &m_metrics;
+    std::array<qint16, 0x500> m_common; // Latin and Cyrillic
+};
 
 QColor mixed(const QColor &base, const QColor &tint, int percent)
 {
@@ -122,8 +157,8 @@ DataGrid::DataGrid(QList<GridColumn> columns, QWidget *parent)
                 m_syncing = false;
             });
     connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
-        // Columns fit the first rows of the dataset shown exactly; rows read
-        // later only widen them, so a filter does not make them jump.
+        // Columns fit the rows of the dataset shown exactly; rows read later
+        // only widen them, so a filter does not make them jump.
         if (m_model->rowCount() > 0) {
             fitColumns(!m_fitted);
             m_fitted = true;
@@ -174,7 +209,7 @@ int DataGrid::fittedWidth() const
         // The texts as the last fit measured them; a column shown since is
         // measured now.
         const auto measured = m_textWidths.constFind(column);
-        const int text = measured != m_textWidths.cend() ? *measured : textWidthOf(*this, column);
+        const int text = measured != m_textWidths.cend() ? *measured : measureColumn(column);
         return m_givenWidths.contains(column) && !stretched ? std::max(text, columnWidth(column)) : text;
     });
 }
@@ -206,19 +241,75 @@ void DataGrid::fitColumns(bool exactly)
 {
     if (m_userSized)
         return;
+    const Dataset *shown = dataset();
+    if (!m_measures.contains(shown) && m_measures.size() >= kRememberedDatasets)
+        m_measures.clear();
+    Measures &measures = m_measures[shown];
+    const quint64 stamp = shown ? shown->readingStamp() : 0;
+    const bool allRows = !shown || !shown->isFiltered();
+    // Rows read since the last measures are measured; the same rows again
+    // (shown again, filtered) are not, unless they were measured filtered.
+    bool measure = false;
+    if (measures.readingStamp != stamp) {
+        measures = Measures{stamp, allRows, {}};
+    } else if (!measures.allRows) {
+        measures.allRows = allRows;
+        measure = true;
+    }
+
     m_fitting = true;
     if (exactly)
         m_givenWidths.clear();
     for (int column = 0; column < m_model->columnCount(); ++column) {
         if (isColumnHidden(column))
             continue;
-        const int needed = textWidthOf(*this, column);
+        const auto known = measures.textWidths.constFind(column);
+        int needed = 0;
+        if (known == measures.textWidths.cend() || measure) {
+            needed = measureColumn(column);
+            if (known != measures.textWidths.cend() && !exactly)
+                needed = std::max(needed, *known);
+            measures.textWidths.insert(column, needed);
+        } else {
+            needed = *known;
+        }
         m_textWidths.insert(column, needed);
         if (exactly || needed > columnWidth(column))
             setColumnWidth(column, needed);
     }
     m_fitting = false;
     widenWindow();
+}
+
+// The width a column's texts need as the delegate draws them, with its
+// title: measured on the rows whose texts are estimated widest, not on
+// every row (a month's grid holds thousands).
+int DataGrid::measureColumn(int column) const
+{
+    std::array<std::pair<int, int>, kMeasuredRows> widest; // estimate, row
+    widest.fill({-1, -1});
+    const QFontMetrics metrics = fontMetrics();
+    CharacterWidths characters(metrics);
+    const int rows = m_model->rowCount();
+    for (int row = 0; row < rows; ++row) {
+        const int estimate =
+            characters.of(m_model->data(m_model->index(row, column), Qt::DisplayRole).toString());
+        auto narrowest = std::min_element(widest.begin(), widest.end());
+        if (estimate > narrowest->first)
+            *narrowest = {estimate, row};
+    }
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    int hint = 0;
+    for (const auto &[estimate, row] : widest) {
+        if (row < 0)
+            continue;
+        const QModelIndex index = m_model->index(row, column);
+        hint = std::max(hint, itemDelegateForIndex(index)->sizeHint(option, index).width());
+    }
+    if (showGrid())
+        ++hint;
+    return std::max(hint, horizontalHeader()->sectionSizeHint(column));
 }
 
 void DataGrid::giveColumnWidth(int column, int width)

@@ -30,7 +30,9 @@ public:
 
 // A read-only grid over a dataset: whole-row selection that stays visible
 // without focus, and the selected row kept in step with the dataset's
-// current record both ways.  Columns fit the rows of the dataset shown.
+// current record both ways.  Columns fit the rows of the dataset shown,
+// measured once each time its rows are read: showing a dataset again, or
+// filtering it, measures nothing.
 class DataGrid : public QTableView
 {
     Q_OBJECT
@@ -65,9 +67,18 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // The text widths of a dataset's columns, from one reading of its rows.
+    struct Measures
+    {
+        quint64 readingStamp = 0;
+        bool allRows = false; // measured without a filter
+        QHash<int, int> textWidths;
+    };
+
     void followDataset(int recNo);
     void applyColumns();
     void fitColumns(bool exactly);
+    int measureColumn(int column) const;
     void widenWindow();
 
     DatasetModel *m_model;
@@ -76,9 +87,10 @@ private:
     bool m_fitted = false; // columns fitted to rows of the dataset shown
     bool m_fitting = false;
     bool m_userResizing = false;
-    bool m_userSized = false;     // the user dragged a column border: widths are theirs
-    QSet<int> m_givenWidths;      // columns whose width the window gave since the last fit
-    QHash<int, int> m_textWidths; // the columns' text widths as the last fit measured them
+    bool m_userSized = false;                    // the user dragged a column border: widths are theirs
+    QSet<int> m_givenWidths;                     // columns whose width the window gave since the last fit
+    QHash<int, int> m_textWidths;                // the columns' text widths as the last fit measured them
+    QHash<const Dataset *, Measures> m_measures; // of the datasets shown
     bool m_refused = false;
 };
 

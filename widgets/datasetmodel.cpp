@@ -45,12 +45,29 @@ void DatasetModel::setDataset(Dataset *dataset)
     if (dataset) {
         m_resetConnection = connect(dataset, &Dataset::rowsReset, this, [this] {
             beginResetModel();
+            readFields();
             measureDecimals();
             endResetModel();
         });
     }
+    readFields();
     measureDecimals();
     endResetModel();
+}
+
+// The fields are looked up by name once a reset, not once a cell.
+void DatasetModel::readFields()
+{
+    m_fieldIndexes.fill(-1, m_columns.size());
+    if (!m_dataset)
+        return;
+    for (int c = 0; c < m_columns.size(); ++c)
+        m_fieldIndexes[c] = m_dataset->fieldIndex(m_columns[c].field);
+}
+
+QVariant DatasetModel::cellValue(int row, int column) const
+{
+    return m_dataset->valueAt(row, m_fieldIndexes.value(column, -1));
 }
 
 int DatasetModel::rowCount(const QModelIndex &parent) const
@@ -72,7 +89,7 @@ void DatasetModel::measureDecimals()
         int decimals = m_columns[c].minDecimals;
         const int rows = rowCount();
         for (int row = 0; row < rows; ++row)
-            decimals = std::max(decimals, decimalsNeeded(m_dataset->valueAt(row, m_columns[c].field)));
+            decimals = std::max(decimals, decimalsNeeded(cellValue(row, c)));
         m_decimals[c] = decimals;
     }
 }
@@ -122,14 +139,14 @@ QVariant DatasetModel::data(const QModelIndex &index, int role) const
     const GridColumn &column = m_columns[index.column()];
     switch (role) {
     case Qt::DisplayRole: {
-        const QVariant value = m_dataset->valueAt(index.row(), column.field);
+        const QVariant value = cellValue(index.row(), index.column());
         if (const int decimals = m_decimals.value(index.column(), -1); decimals >= 0)
             return value.isNull() ? QString() : Decimal::fromVariant(value).toString(decimals);
         return column.format ? column.format(value) : defaultText(value);
     }
     case Qt::TextAlignmentRole:
         if (column.alignment == kDefaultAlignment &&
-            isNumeric(column, m_dataset->valueAt(index.row(), column.field)))
+            isNumeric(column, cellValue(index.row(), index.column())))
             return QVariant::fromValue(Qt::Alignment(Qt::AlignRight | Qt::AlignVCenter));
         return QVariant::fromValue(column.alignment);
     case Qt::FontRole:

@@ -57,11 +57,14 @@ public:
     static QString defaultText(const QVariant &value);
 
 private:
+    void readFields();
     void measureDecimals();
     bool isNumeric(const GridColumn &column, const QVariant &value) const;
+    QVariant cellValue(int row, int column) const;
 
     QList<GridColumn> m_columns;
-    QList<int> m_decimals; // per column, for columns with minDecimals
+    QList<int> m_fieldIndexes; // per column, the dataset's field it shows (-1: none)
+    QList<int> m_decimals;     // per column, for columns with minDecimals
     QPointer<Dataset> m_dataset;
     QMetaObject::Connection m_resetConnection;
     Styler m_styler;

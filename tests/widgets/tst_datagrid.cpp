@@ -11,6 +11,7 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QStyledItemDelegate>
 #include <QVBoxLayout>
 #include <QtTest>
 #include <memory>
@@ -33,6 +34,19 @@ QString rowsOf(const QStringList &texts)
         rows << u"(%1, '%2')"_s.arg(i).arg(texts[i]);
     return u"select v from (values "_s + rows.join(u", "_s) + u") t(n, v) order by n"_s;
 }
+
+// Counts how often the grid asks a cell's size, that is measures it.
+class CountingDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        ++asked;
+        return QStyledItemDelegate::sizeHint(option, index);
+    }
+    mutable int asked = 0;
+};
 
 } // namespace
 
@@ -146,6 +160,77 @@ private Q_SLOTS:
         shortList.setFiltered(true);
         QCOMPARE(grid.model()->rowCount(), 1);
         QCOMPARE(grid.columnWidth(0), widened);
+    }
+
+    // The widest text decides a column's width wherever its row is, also
+    // among many rows and where a short text of wide letters outweighs a
+    // longer one of narrow letters.
+    void widestTextFitsAmongMany()
+    {
+        QStringList texts;
+        for (int i = 0; i < 300; ++i)
+            texts << u"iiiiiiiiiiii"_s;
+        texts << u"ШШШШШШШШШШ"_s;
+        for (int i = 0; i < 300; ++i)
+            texts << u"Ли"_s;
+        Dataset list(m_db.data().connectionName(), u"many"_s, rowsOf(texts));
+        list.open();
+        DataGrid grid({{u"v"_s, u"Ф"_s}});
+        grid.horizontalHeader()->setStretchLastSection(false);
+        grid.setDataset(&list);
+        const int widest = std::max(grid.fontMetrics().horizontalAdvance(u"ШШШШШШШШШШ"_s),
+                                    grid.fontMetrics().horizontalAdvance(u"iiiiiiiiiiii"_s));
+        QVERIFY2(grid.columnWidth(0) >= widest,
+                 qPrintable(u"%1 < %2"_s.arg(grid.columnWidth(0)).arg(widest)));
+    }
+
+    // Switching between datasets already read (the journal's shifts)
+    // measures nothing and gives each its widths again; rows read again
+    // are measured.  A column the user sized keeps its width through
+    // readings and switches.
+    void measuredOncePerReading()
+    {
+        const QString longName = u"Константинопольский Александр"_s;
+        Dataset first(m_db.data().connectionName(), u"first"_s, rowsOf({u"Ян"_s, u"Ли"_s}));
+        Dataset second(m_db.data().connectionName(), u"second"_s, rowsOf({u"Ян"_s, longName}));
+        first.open();
+        second.open();
+        DataGrid grid({{u"v"_s, u"ФИО"_s}, {u"v"_s, u"Копия"_s}});
+        grid.horizontalHeader()->setStretchLastSection(false);
+        auto *counting = new CountingDelegate(&grid);
+        grid.setItemDelegate(counting);
+        grid.setDataset(&first);
+        const int firstWidth = grid.columnWidth(0);
+        grid.setDataset(&second);
+        const int secondWidth = grid.columnWidth(0);
+        QVERIFY(counting->asked > 0);
+        QVERIFY(secondWidth > firstWidth);
+
+        counting->asked = 0;
+        for (int i = 0; i < 3; ++i) {
+            grid.setDataset(&first);
+            QCOMPARE(grid.columnWidth(0), firstWidth);
+            grid.setDataset(&second);
+            QCOMPARE(grid.columnWidth(0), secondWidth);
+        }
+        QCOMPARE(counting->asked, 0);
+
+        // Read again: measured, and fitted to its new rows.
+        first.setSql(rowsOf({u"Ян"_s, longName + longName}));
+        grid.setDataset(&first);
+        first.open();
+        QVERIFY(counting->asked > 0);
+        QVERIFY(grid.columnWidth(0) > secondWidth);
+
+        // The user drags the border: the width is theirs from then on.
+        QWidget *header = grid.horizontalHeader()->viewport();
+        QTest::mousePress(header, Qt::LeftButton, {}, QPoint(1, 1));
+        grid.horizontalHeader()->resizeSection(0, 77);
+        QTest::mouseRelease(header, Qt::LeftButton, {}, QPoint(1, 1));
+        first.open();
+        QCOMPARE(grid.columnWidth(0), 77);
+        grid.setDataset(&second);
+        QCOMPARE(grid.columnWidth(0), 77);
     }
 
     // A list window not shown yet opens wide enough for every column.
