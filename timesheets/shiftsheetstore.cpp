@@ -33,8 +33,9 @@ Dataset &ShiftSheetStore::sheet(int shift) const
 }
 
 // The month's rows of one shift (:smena) with the worker's earnings of the
-// month; joined with his journal rows, so that a worker without any in the
-// month is not listed.
+// month; a worker without journal rows in the month is not listed.  The
+// earnings are summed once per row's worker from his own journal rows (an
+// index range each), not joined row by row to the hours rows.
 QString ShiftSheetStore::sheetSql()
 {
     QStringList cells;
@@ -42,14 +43,13 @@ QString ShiftSheetStore::sheetSql()
         cells << u"coalesce(d%1,0)"_s.arg(day);
     const QString hours = u'(' + cells.join(u'+') + u')';
     return u"select person.s_caption fio, "_s + hours + u" as summ, case when "_s + hours +
-           u"=0 then 0 else (sum(s.cena*(kol_vo-brak))/"_s + hours +
-           u") end ::numeric(10,2) as average_price, sum(s.cena*(kol_vo-brak))::numeric(10,2) as cena_all,\n"
+           u"=0 then 0 else (m.money/"_s + hours +
+           u") end ::numeric(10,2) as average_price, m.money::numeric(10,2) as cena_all,\n"
            "h_tabel.*\n"
-           "from accounts_dep.h_tabel, cmn_contractor.person, accounts_dep.smena s where\n"
-           "h_tabel.w_id=person.s_code::integer and h_tabel.smena=:smena and month=:mnth and s.w_id = "
-           "h_tabel.w_id and\n"
-           "h_tabel.year=:yea and s.data >=:date1 and s.data <=:date2\n"
-           "group by person.s_caption,h_tabel.w_id,h_tabel.month,h_tabel.year,h_tabel.smena,h_tabel.id\n"
+           "from accounts_dep.h_tabel join cmn_contractor.person on h_tabel.w_id=person.s_code::integer\n"
+           "cross join lateral (select sum(s.cena*(s.kol_vo-s.brak)) as money from accounts_dep.smena s\n"
+           "where s.w_id = h_tabel.w_id and s.data >=:date1 and s.data <=:date2 having count(*) > 0) m\n"
+           "where h_tabel.smena=:smena and h_tabel.month=:mnth and h_tabel.year=:yea\n"
            "order by fio"_s;
 }
 
@@ -109,6 +109,9 @@ int ShiftSheetStore::rebuild(const MonthPeriod &period, const Progress &progress
     Transaction transaction(connection);
     step(1);
     holdMonth(connection, period.month, period.year);
+    // The month's journal is grouped in memory; the default work_mem would
+    // spill it to disk at a big factory.
+    sql::exec(connection, u"set local work_mem = '64MB'"_s);
     sql::exec(connection, statements.at(0), params);
     step(2);
     const int written = sql::exec(connection, statements.at(1), params);
