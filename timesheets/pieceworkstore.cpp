@@ -81,22 +81,6 @@ QString householdSheetSql()
            "order by fio"_s;
 }
 
-std::optional<Decimal> totalOf(const QString &connection, const QString &statement, const MonthPeriod &period,
-                               bool twoPairs, const QString &kinds = {})
-{
-    Params params{{u"d_date1"_s, period.next}, {u"d_date2"_s, period.first}};
-    if (!kinds.isEmpty())
-        params.insert(u"kinds"_s, kinds);
-    if (twoPairs) {
-        params.insert(u"d_date3"_s, period.next);
-        params.insert(u"d_date4"_s, period.first);
-    }
-    const QVariant value = sql::scalar(connection, statement, params);
-    if (value.isNull())
-        return std::nullopt;
-    return Decimal::fromVariant(value);
-}
-
 } // namespace
 
 PieceworkStore::PieceworkStore(DataModule &dataModule) : m_data(dataModule)
@@ -166,30 +150,37 @@ void PieceworkStore::openSheet(PieceworkMode mode, const MonthPeriod &period) co
 
 PieceworkStore::Totals PieceworkStore::totals(const MonthPeriod &period) const
 {
-    const QString connection = m_data.connectionName();
+    // The month's journal and household records are each read once for all
+    // four figures.  A month without journal or without household records
+    // still has the other part's earnings in its total.
+    Dataset sums(m_data.connectionName(), u"totals"_s,
+                 u"select f.average::numeric(100,2) as average, f.household::numeric(100,2) as household, "
+                 "s.piecework::numeric(100,2) as piecework, "
+                 "(coalesce(s.piecework,0)+coalesce(f.all_kinds,0))::numeric(20,2) as all_kinds from\n"
+                 "(select sum((s.kol_vo-s.brak)*s.cena) as piecework from accounts_dep.smena s "
+                 "where s.data<:d_date1 and s.data>=:d_date2 and s.cena>0 and s.kol_vo>0) s,\n"
+                 "(select sum(f.cnt*f.price) filter (where f.id_o = any(:average::int[])) as average, "
+                 "sum(f.cnt*f.price) filter (where f.id_o = any(:household::int[])) as household, "
+                 "sum(f.cnt*f.price) as all_kinds from accounts_dep.fatigue f "
+                 "where f.d_date<:d_date3 and f.d_date>=:d_date4 and f.cnt>0 and f.price>0) f"_s);
+    sums.setParam(u"d_date1"_s, period.next);
+    sums.setParam(u"d_date2"_s, period.first);
+    sums.setParam(u"d_date3"_s, period.next);
+    sums.setParam(u"d_date4"_s, period.first);
+    sums.setParam(u"average"_s, recordKinds(GroupSheetKind::Average));
+    sums.setParam(u"household"_s, recordKinds(GroupSheetKind::Household));
+    sums.open();
+    const auto sum = [&](const QString &name) -> std::optional<Decimal> {
+        const QVariant value = sums.value(name);
+        if (value.isNull())
+            return std::nullopt;
+        return Decimal::fromVariant(value);
+    };
     Totals totals;
-    const QString household =
-        u"select sum(f.cnt*f.price)::numeric(100,2) as price from accounts_dep.fatigue f "
-        "where f.d_date<:d_date1 and f.d_date>=:d_date2 and f.cnt>0 and f.price>0 and "
-        "f.id_o = any(:kinds::int[])"_s;
-    totals.average = totalOf(connection, household, period, false, recordKinds(GroupSheetKind::Average));
-    totals.household = totalOf(connection, household, period, false, recordKinds(GroupSheetKind::Household));
-    totals.piecework =
-        totalOf(connection,
-                u"select sum((s.kol_vo-s.brak)*s.cena)::numeric(100,2) as price from "
-                "accounts_dep.smena s where s.data<:d_date1 and s.data>=:d_date2 and s.cena>0 and "
-                "s.kol_vo>0"_s,
-                period, false);
-    // A month without journal or without household records still has the
-    // other part's earnings in its total.
-    totals.all =
-        totalOf(connection,
-                u"select(\n"
-                "(coalesce((select sum((s.kol_vo-s.brak)*s.cena) from accounts_dep.smena s where "
-                "s.data<:d_date1 and s.data>=:d_date2 and s.cena>0 and s.kol_vo>0),0)+\n"
-                "coalesce((select sum(f.cnt*f.price) from accounts_dep.fatigue f where f.d_date<:d_date3 "
-                "and f.d_date>=:d_date4 and f.cnt>0 and f.price>0),0))::numeric(20,2)) price"_s,
-                period, true);
+    totals.average = sum(u"average"_s);
+    totals.household = sum(u"household"_s);
+    totals.piecework = sum(u"piecework"_s);
+    totals.all = sum(u"all_kinds"_s);
     return totals;
 }
 
@@ -214,6 +205,9 @@ Check PieceworkStore::rebuild(const MonthPeriod &period) const
     Transaction transaction(connection);
     // Holds the month against the hours upkeep of other clients.
     sql::exec(connection, statements.first(), {{u"k"_s, monthLockKey(period)}});
+    // The month's journal is pivoted in memory; the default work_mem would
+    // spill it to disk at a big factory.
+    sql::exec(connection, u"set local work_mem = '64MB'"_s);
 
     // A household row is keyed by its group and night flag; a record without
     // them has no row to go to.
@@ -271,7 +265,8 @@ QStringList PieceworkStore::rebuildStatements(int days)
             "where s.data >= :f and s.data < :n group by 1, 2, 3) d group by w_id, smena\n"
             ") j on j.w_id = t.w_id and j.smena = t.smena\n"
             "where h.id = t.id and t.i_type=0 and t.i_night=0 and t.id_nom=0 "
-            "and t.month=:m and t.year=:y"_s,
+            "and t.month=:m and t.year=:y and ("_s +
+            dayColumns(days, u"h."_s) + u") is distinct from ("_s + dayColumns(days, u"j."_s) + u')',
     };
 }
 
