@@ -1,6 +1,7 @@
 #include "timesheets/pieceworkstore.h"
 
 #include "core/datamodule.h"
+#include "core/monthlock.h"
 #include "db/command.h"
 #include "db/dberror.h"
 #include "db/transaction.h"
@@ -201,13 +202,21 @@ Check PieceworkStore::rebuild(const MonthPeriod &period) const
     const Params month{{u"m"_s, period.month}, {u"y"_s, period.year}};
     const Params range{{u"f"_s, period.first}, {u"n"_s, period.next}};
 
-    const QStringList statements = rebuildStatements(days);
+    const RebuildStatements statements = rebuildStatements(days);
+    Params all = month;
+    all.insert(range);
+    // The month's journal is pivoted before the month is held, so the
+    // upkeep of other workstations goes on meanwhile; held, only the rows
+    // the upkeep wrote since are pivoted again and only the rows whose days
+    // differ are written.
     Transaction transaction(connection);
-    // Holds the month against the hours upkeep of other clients.
-    sql::exec(connection, statements.first(), {{u"k"_s, monthLockKey(period)}});
     // The month's journal is pivoted in memory; the default work_mem would
     // spill it to disk at a big factory.
     sql::exec(connection, u"set local work_mem = '64MB'"_s);
+    for (const QString &statement : statements.beforeLock)
+        sql::exec(connection, statement, all);
+    // Holds the month against the hours upkeep of other clients.
+    holdMonth(connection, period.month, period.year);
 
     // A household row is keyed by its group and night flag; a record without
     // them has no row to go to.
@@ -227,21 +236,37 @@ Check PieceworkStore::rebuild(const MonthPeriod &period) const
                                   who, broken.value(u"d_date"_s).toDate().toString(u"dd.MM.yyyy"_s)));
     }
 
-    Params all = month;
-    all.insert(range);
-    for (qsizetype i = 1; i < statements.size(); ++i)
-        sql::exec(connection, statements[i], all);
+    for (const QString &statement : statements.underLock)
+        sql::exec(connection, statement, all);
+    sql::exec(connection, statements.done);
     transaction.commit();
     return Check::passed();
 }
 
-QStringList PieceworkStore::rebuildStatements(int days)
+PieceworkStore::RebuildStatements PieceworkStore::rebuildStatements(int days)
 {
-    QStringList sets;
-    for (int day = 1; day <= days; ++day)
-        sets << u"d%1 = j.d%1"_s.arg(day);
-    return {
-        u"select pg_advisory_xact_lock(:k::bigint)"_s,
+    // The day sums of each worker and shift of the month's journal, for the
+    // journal rows the condition picks.
+    const auto journalDays = [days](const QString &condition) -> QString {
+        return u"select w_id, smena, "_s + dayPivot(days) +
+               u" from (select s.w_id, s.smena, s.data - :f::date + 1 as day, sum(s.time) as hours "
+               "from accounts_dep.smena s join accounts_dep.person p on p.id = s.w_id "
+               "where s.data >= :f and s.data < :n"_s +
+               condition + u" group by 1, 2, 3) d group by w_id, smena"_s;
+    };
+    const QString shiftRows = u"h.i_type=0 and h.i_night=0 and h.id_nom=0 and h.month=:m and h.year=:y"_s;
+    RebuildStatements statements;
+    statements.beforeLock = {
+        // First the versions of the month's shift rows, then the journal: a
+        // row an upkeep writes after this has another version, whether its
+        // journal row came before the month was summed or after.
+        u"create temp table piecework_rebuild_seen on commit drop as "
+        "select h.id, h.xmin::text as version from accounts_dep.h_tabel h where "_s +
+            shiftRows,
+        u"create temp table piecework_rebuild_days on commit drop as "_s + journalDays({}),
+        u"analyze pg_temp.piecework_rebuild_seen, pg_temp.piecework_rebuild_days"_s,
+    };
+    statements.underLock = {
         u"delete from accounts_dep.h_tabel where smena=0 and month=:m and year=:y"_s,
         // One row per worker, kind, night flag and group of the month's
         // household records, each day the sum of that day's hours.
@@ -254,20 +279,31 @@ QStringList PieceworkStore::rebuildStatements(int days)
             "sum(f.cnt) as hours from accounts_dep.fatigue f "
             "where f.d_date >= :f and f.d_date < :n group by 1, 2, 3, 4, 5) d\n"
             "group by id_p, id_o, i_night, id_nom"_s,
+        // The keys whose rows were written since are pivoted again from the
+        // journal as it is now, reading only their workers' journal rows.
+        u"create temp table piecework_rebuild_changed on commit drop as "
+        "select distinct h.w_id, h.smena from accounts_dep.h_tabel h where "_s +
+            shiftRows +
+            u" and not exists (select 1 from pg_temp.piecework_rebuild_seen b where b.id = h.id "
+            "and b.version = h.xmin::text)"_s,
+        u"delete from pg_temp.piecework_rebuild_days t using pg_temp.piecework_rebuild_changed c "
+        "where t.w_id = c.w_id and t.smena = c.smena"_s,
+        u"insert into pg_temp.piecework_rebuild_days "_s +
+            journalDays(
+                u" and (s.w_id, s.smena) in (select c.w_id, c.smena from pg_temp.piecework_rebuild_changed c)"_s),
         // Every day of every shift row of the month takes the journal's
-        // hours, empty when the worker has none that day.
-        u"update accounts_dep.h_tabel h set "_s + sets.join(u", "_s) +
-            u"\nfrom accounts_dep.h_tabel t left join (\n"
-            "select w_id, smena, "_s +
-            dayPivot(days) +
-            u" from (select s.w_id, s.smena, s.data - :f::date + 1 as day, sum(s.time) as hours "
-            "from accounts_dep.smena s join accounts_dep.person p on p.id = s.w_id "
-            "where s.data >= :f and s.data < :n group by 1, 2, 3) d group by w_id, smena\n"
-            ") j on j.w_id = t.w_id and j.smena = t.smena\n"
+        // hours, empty when the worker has none that day; only the rows whose
+        // days differ are written.
+        u"update accounts_dep.h_tabel h set ("_s + dayColumns(days) + u") = ("_s + dayColumns(days, u"j."_s) +
+            u")\nfrom accounts_dep.h_tabel t left join pg_temp.piecework_rebuild_days j "
+            "on j.w_id = t.w_id and j.smena = t.smena\n"
             "where h.id = t.id and t.i_type=0 and t.i_night=0 and t.id_nom=0 "
             "and t.month=:m and t.year=:y and ("_s +
             dayColumns(days, u"h."_s) + u") is distinct from ("_s + dayColumns(days, u"j."_s) + u')',
     };
+    statements.done = u"drop table pg_temp.piecework_rebuild_seen, pg_temp.piecework_rebuild_days, "
+                      "pg_temp.piecework_rebuild_changed"_s;
+    return statements;
 }
 
 } // namespace kordel
