@@ -195,7 +195,8 @@ int main(int argc, char **argv)
         GroupSheetStore groupStore(data);
         for (const GroupSheetKind kind : {GroupSheetKind::Household, GroupSheetKind::Average}) {
             bench::compareRead(pq, connection,
-                               {u"read.form31.%1"_s.arg(int(kind)), u"Form31 mode %1 read vs libpq"_s.arg(int(kind)),
+                               {u"read.form31.%1"_s.arg(int(kind)),
+                                u"Form31 mode %1 read vs libpq"_s.arg(int(kind)),
                                 [&, kind] { groupStore.openSheet(kind, month); },
                                 [&, kind] { return bench::rowsOf(groupStore.sheet(kind)); }, false,
                                 bench::Target::ratioAtMost(1.5)});

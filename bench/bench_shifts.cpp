@@ -110,10 +110,10 @@ int main(int argc, char *argv[])
             window.choose(p.month - 1, p.year);
             bench::showPainted(window);
         });
-        bench::figure(
-            u"window.form19"_s,
-            u"Form19 open with first screen (%1 rows in shift 1)"_s.arg(window.store().sheet(1).recordCount()),
-            openMs, bench::Target::underMs(1000));
+        bench::figure(u"window.form19"_s,
+                      u"Form19 open with first screen (%1 rows in shift 1)"_s.arg(
+                          window.store().sheet(1).recordCount()),
+                      openMs, bench::Target::underMs(1000));
         window.hide();
 
         Dataset &sheet = window.store().sheet(1);

@@ -34,7 +34,6 @@ QString monthCellText(const QVariant &value)
 
 namespace {
 
-
 report::Report monthSheet(const QString &name, const QString &month, QPageLayout::Orientation orientation)
 {
     report::Report r;
