@@ -255,6 +255,14 @@ PieceworkStore::RebuildStatements PieceworkStore::rebuildStatements(int days)
                condition + u" group by 1, 2, 3) d group by w_id, smena"_s;
     };
     const QString shiftRows = u"h.i_type=0 and h.i_night=0 and h.id_nom=0 and h.month=:m and h.year=:y"_s;
+    const QString householdRows = u"h.smena=0 and h.month=:m and h.year=:y"_s;
+    QString pastTheEnd;
+    for (int day = days + 1; day <= 31; ++day)
+        pastTheEnd += u", null::integer as d%1"_s.arg(day);
+    QStringList empty;
+    for (int day = 1; day <= days; ++day)
+        empty << u"d%1 = null"_s.arg(day);
+    const QString emptyDays = empty.join(u", "_s);
     RebuildStatements statements;
     statements.beforeLock = {
         // First the versions of the month's shift rows, then the journal: a
@@ -267,18 +275,35 @@ PieceworkStore::RebuildStatements PieceworkStore::rebuildStatements(int days)
         u"analyze pg_temp.piecework_rebuild_seen, pg_temp.piecework_rebuild_days"_s,
     };
     statements.underLock = {
-        u"delete from accounts_dep.h_tabel where smena=0 and month=:m and year=:y"_s,
         // One row per worker, kind, night flag and group of the month's
-        // household records, each day the sum of that day's hours.
-        u"insert into accounts_dep.h_tabel(i_type, w_id, i_night, id_nom, month, year, "_s +
-            dayColumns(days) +
-            u")\n"
-            "select id_o, id_p, i_night, id_nom, :m, :y, "_s +
-            dayPivot(days) +
+        // household records, each day the sum of that day's hours; days past
+        // the month's end empty.  Only the rows that differ are written.
+        u"create temp table piecework_rebuild_household on commit drop as\n"
+        "select id_o, id_p, i_night, id_nom, "_s +
+            dayPivot(days) + pastTheEnd +
             u"\nfrom (select f.id_p, f.id_o, f.i_night, f.id_nom, f.d_date - :f::date + 1 as day, "
             "sum(f.cnt) as hours from accounts_dep.fatigue f "
             "where f.d_date >= :f and f.d_date < :n group by 1, 2, 3, 4, 5) d\n"
             "group by id_p, id_o, i_night, id_nom"_s,
+        // Rows no key of the records has and duplicates of a key (the first
+        // stays) go.
+        u"delete from accounts_dep.h_tabel h where "_s + householdRows +
+            u" and ((h.w_id, h.i_type, h.i_night, h.id_nom) not in "
+            "(select t.id_p, t.id_o, t.i_night, t.id_nom from pg_temp.piecework_rebuild_household t)\n"
+            "or h.id in (select unnest((array_agg(o.id order by o.id))[2:]) from accounts_dep.h_tabel o "
+            "where o.smena=0 and o.month=:m and o.year=:y group by o.w_id, o.i_type, o.i_night, o.id_nom "
+            "having count(*) > 1))"_s,
+        u"update accounts_dep.h_tabel h set ("_s + dayColumns(31) + u") = ("_s + dayColumns(31, u"t."_s) +
+            u")\nfrom pg_temp.piecework_rebuild_household t where "_s + householdRows +
+            u" and h.w_id = t.id_p and h.i_type = t.id_o and h.i_night = t.i_night and h.id_nom = t.id_nom "
+            "and ("_s +
+            dayColumns(31, u"h."_s) + u") is distinct from ("_s + dayColumns(31, u"t."_s) + u')',
+        u"insert into accounts_dep.h_tabel(i_type, w_id, i_night, id_nom, month, year, "_s + dayColumns(31) +
+            u")\nselect t.id_o, t.id_p, t.i_night, t.id_nom, :m, :y, "_s + dayColumns(31, u"t."_s) +
+            u"\nfrom pg_temp.piecework_rebuild_household t where not exists (select 1 from "
+            "accounts_dep.h_tabel h where "_s +
+            householdRows +
+            u" and h.w_id = t.id_p and h.i_type = t.id_o and h.i_night = t.i_night and h.id_nom = t.id_nom)"_s,
         // The keys whose rows were written since are pivoted again from the
         // journal as it is now, reading only their workers' journal rows.
         u"create temp table piecework_rebuild_changed on commit drop as "
@@ -295,14 +320,16 @@ PieceworkStore::RebuildStatements PieceworkStore::rebuildStatements(int days)
         // hours, empty when the worker has none that day; only the rows whose
         // days differ are written.
         u"update accounts_dep.h_tabel h set ("_s + dayColumns(days) + u") = ("_s + dayColumns(days, u"j."_s) +
-            u")\nfrom accounts_dep.h_tabel t left join pg_temp.piecework_rebuild_days j "
-            "on j.w_id = t.w_id and j.smena = t.smena\n"
-            "where h.id = t.id and t.i_type=0 and t.i_night=0 and t.id_nom=0 "
-            "and t.month=:m and t.year=:y and ("_s +
-            dayColumns(days, u"h."_s) + u") is distinct from ("_s + dayColumns(days, u"j."_s) + u')',
+            u")\nfrom pg_temp.piecework_rebuild_days j where j.w_id = h.w_id and j.smena = h.smena and "_s +
+            shiftRows + u" and ("_s + dayColumns(days, u"h."_s) + u") is distinct from ("_s +
+            dayColumns(days, u"j."_s) + u')',
+        u"update accounts_dep.h_tabel h set "_s + emptyDays + u"\nwhere "_s + shiftRows +
+            u" and num_nonnulls("_s + dayColumns(days, u"h."_s) +
+            u") > 0 and not exists (select 1 from pg_temp.piecework_rebuild_days j "
+            "where j.w_id = h.w_id and j.smena = h.smena)"_s,
     };
     statements.done = u"drop table pg_temp.piecework_rebuild_seen, pg_temp.piecework_rebuild_days, "
-                      "pg_temp.piecework_rebuild_changed"_s;
+                      "pg_temp.piecework_rebuild_household, pg_temp.piecework_rebuild_changed"_s;
     return statements;
 }
 
