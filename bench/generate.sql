@@ -137,5 +137,6 @@ select f.id_o, f.i_night, f.id_nom, f.id_p, extract(month from m)::int, extract(
 
 commit;
 
-analyze cmn_contractor.person, accounts_dep.person, accounts_dep.oper, accounts_dep.norm,
+-- Vacuumed, as a working database is by the server's autovacuum.
+vacuum analyze cmn_contractor.person, accounts_dep.person, accounts_dep.oper, accounts_dep.norm,
         accounts_dep.smena, accounts_dep.fatigue, accounts_dep.h_tabel;

@@ -266,6 +266,10 @@ select s.w_id::numeric(15, 0) as id_p, i.id_nom,
   from accounts_dep.smena s
   join accounts_dep.izdel i on i.id = s.i_id;
 
+-- Indexes of the month statements (their own file, so that an existing
+-- database can be given them).
+\ir month_indexes.sql
+
 \ir reserved.sql
 
 -- Closed months and the rule that keeps them (its own file, so that an

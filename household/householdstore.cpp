@@ -225,6 +225,9 @@ int HouseholdStore::computeAveragePiecework(int month, int year)
     // records; products play no part.  A record's factors multiply the
     // worker's whole sum, which in exact numerics is the sum of the factored
     // rows: the same price as summing per record, to the last digit.
+    // Both sides of the records' self-join are the month's records alone
+    // (an index on the booked month), not the household records of every
+    // month.
     Transaction transaction(m_data.connectionName());
     refuseClosedMonth(m_data.connectionName(), month, year); // also when it has no such records
     const int priced = m_write.run(
@@ -236,7 +239,8 @@ int HouseholdStore::computeAveragePiecework(int month, int year)
         "else (m.money*(1+f.i_night*0.2)*(case when f.i_holiday = 0 then 1 else 2 "
         "end)/m.hours)::numeric(10,2) "
         "end,0) from accounts_dep.fatigue r left join m on m.w_id=r.id_p::bigint "
-        "where r.id=f.id and f.i_mnth = :m and f.i_year = :y and f.id_o = :kind"_s,
+        "where r.id=f.id and r.i_mnth = :m and r.i_year = :y and r.id_o = :kind "
+        "and f.i_mnth = :m and f.i_year = :y and f.id_o = :kind"_s,
         {{u"first"_s, first},
          {u"last"_s, QDate(year, month, first.daysInMonth())},
          {u"m"_s, month},

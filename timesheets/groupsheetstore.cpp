@@ -1,6 +1,8 @@
 #include "timesheets/groupsheetstore.h"
 
 #include "core/datamodule.h"
+#include "db/command.h"
+#include "db/transaction.h"
 
 #include <QStringList>
 
@@ -19,7 +21,8 @@ QString recordKinds(GroupSheetKind kind)
 GroupSheetStore::GroupSheetStore(DataModule &dataModule)
     : m_household(std::make_unique<Dataset>(dataModule.connectionName(), u"H_Tabel_7777"_s, sheetSql())),
       m_average(std::make_unique<Dataset>(dataModule.connectionName(), u"H_Tabel_7778"_s, sheetSql())),
-      m_payroll(std::make_unique<Dataset>(dataModule.connectionName(), u"H_Tabel"_s, payrollSql()))
+      m_payroll(std::make_unique<Dataset>(dataModule.connectionName(), u"H_Tabel"_s, payrollSql())),
+      m_connectionName(dataModule.connectionName())
 {
     m_household->setParam(u"kinds"_s, recordKinds(GroupSheetKind::Household));
     m_average->setParam(u"kinds"_s, recordKinds(GroupSheetKind::Average));
@@ -82,24 +85,28 @@ void GroupSheetStore::openSheet(GroupSheetKind kind, const MonthPeriod &period) 
 
 // Every earnings line counts, also one equal to a line of the other view
 // (union all), and each worker is paid on a row of his own even when another
-// worker has the same name (grouped by his id).  Each view's lines are
-// summed per worker, group and day before the names are joined.
+// worker has the same name (grouped by his id).  Each line is rounded to
+// kopecks as the views round it and the lines of the month are summed once
+// per worker and group, in whole kopecks, before the names are joined on the
+// columns' own types (a household record's worker is an id of the worker
+// book, 1..999999).
 QString GroupSheetStore::payrollSql()
 {
-    return u"select p.fio, i.s_caption s_nom, i.id id_nom, sum(slct.sum)::numeric(15,2) sum_all, "
-           "(sum(slct.sum)/1.2)::numeric(15,2) sum_all_12, p.id id_p from \n"
-           "(SELECT nf.id_p, nf.id_nom, sum(nf.f_sum)::numeric(15,2) AS sum, nf.d_date\n"
-           "   FROM accounts_dep.v_nom_f nf\n"
-           "  WHERE nf.d_date<:data2 and nf.d_date>=:data1\n"
-           "  GROUP BY nf.id_p, nf.id_nom, nf.d_date\n"
-           "UNION ALL\n"
-           " SELECT ns.id_p, ns.id_nom, sum(ns.f_sum)::numeric(15,2) AS sum, ns.d_date\n"
-           "   FROM accounts_dep.v_nom_s ns\n"
-           "  WHERE ns.d_date<:data4 and ns.d_date>=:data3\n"
-           "  GROUP BY ns.id_p, ns.id_nom, ns.d_date) slct\n"
-           "join accounts_dep.person p on p.id::numeric = slct.id_p::numeric\n"
-           "join cmn_classifier.item i on i.id::numeric = slct.id_nom::numeric\n"
-           "group by p.id, p.fio, i.s_caption, i.id order by i.s_caption, i.id, p.fio, p.id"_s;
+    return u"select p.fio, i.s_caption s_nom, i.id id_nom, e.money::numeric(15,2) sum_all, "
+           "(e.money/1.2)::numeric(15,2) sum_all_12, p.id id_p from\n"
+           "(select r.w_id, r.id_nom, sum(r.kopecks)*0.01 as money from\n"
+           "  (select f.id_p::integer as w_id, f.id_nom, (round(f.cnt*f.price, 2)*100)::bigint as kopecks\n"
+           "     from accounts_dep.fatigue f\n"
+           "    where f.d_date<:data2 and f.d_date>=:data1 and f.id_p between 1 and 999999\n"
+           "   union all\n"
+           "   select s.w_id, g.id_class_item, (round((s.kol_vo-s.brak)*s.cena, 2)*100)::bigint\n"
+           "     from accounts_dep.smena s\n"
+           "     join cmn_gds_and_srv.gds_and_srv g on g.id = s.i_id and g.id_msm_bs = 6\n"
+           "    where s.data<:data4 and s.data>=:data3) r\n"
+           " group by r.w_id, r.id_nom) e\n"
+           "join accounts_dep.person p on p.id = e.w_id\n"
+           "join cmn_classifier.item i on i.id = e.id_nom\n"
+           "order by i.s_caption, i.id, p.fio, p.id"_s;
 }
 
 void GroupSheetStore::openPayroll(const MonthPeriod &period) const
@@ -110,7 +117,12 @@ void GroupSheetStore::openPayroll(const MonthPeriod &period) const
     data.setParam(u"data3"_s, period.first);
     data.setParam(u"data2"_s, period.next);
     data.setParam(u"data4"_s, period.next);
+    // The month's lines of a big factory are grouped and sorted in memory:
+    // the default work_mem would spill them to disk.
+    Transaction transaction(m_connectionName);
+    sql::exec(m_connectionName, u"set local work_mem = '64MB'"_s);
     data.open();
+    transaction.commit();
 }
 
 } // namespace kordel

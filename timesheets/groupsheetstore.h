@@ -44,6 +44,7 @@ private:
     std::unique_ptr<Dataset> m_household;
     std::unique_ptr<Dataset> m_average;
     std::unique_ptr<Dataset> m_payroll;
+    QString m_connectionName;
 };
 
 } // namespace kordel

@@ -1,6 +1,7 @@
 #include "timesheets/pieceworkstore.h"
 
 #include "core/datamodule.h"
+#include "core/monthlock.h"
 #include "db/command.h"
 #include "db/dberror.h"
 #include "db/transaction.h"
@@ -81,22 +82,6 @@ QString householdSheetSql()
            "order by fio"_s;
 }
 
-std::optional<Decimal> totalOf(const QString &connection, const QString &statement, const MonthPeriod &period,
-                               bool twoPairs, const QString &kinds = {})
-{
-    Params params{{u"d_date1"_s, period.next}, {u"d_date2"_s, period.first}};
-    if (!kinds.isEmpty())
-        params.insert(u"kinds"_s, kinds);
-    if (twoPairs) {
-        params.insert(u"d_date3"_s, period.next);
-        params.insert(u"d_date4"_s, period.first);
-    }
-    const QVariant value = sql::scalar(connection, statement, params);
-    if (value.isNull())
-        return std::nullopt;
-    return Decimal::fromVariant(value);
-}
-
 } // namespace
 
 PieceworkStore::PieceworkStore(DataModule &dataModule) : m_data(dataModule)
@@ -166,30 +151,37 @@ void PieceworkStore::openSheet(PieceworkMode mode, const MonthPeriod &period) co
 
 PieceworkStore::Totals PieceworkStore::totals(const MonthPeriod &period) const
 {
-    const QString connection = m_data.connectionName();
+    // The month's journal and household records are each read once for all
+    // four figures.  A month without journal or without household records
+    // still has the other part's earnings in its total.
+    Dataset sums(m_data.connectionName(), u"totals"_s,
+                 u"select f.average::numeric(100,2) as average, f.household::numeric(100,2) as household, "
+                 "s.piecework::numeric(100,2) as piecework, "
+                 "(coalesce(s.piecework,0)+coalesce(f.all_kinds,0))::numeric(20,2) as all_kinds from\n"
+                 "(select sum((s.kol_vo-s.brak)*s.cena) as piecework from accounts_dep.smena s "
+                 "where s.data<:d_date1 and s.data>=:d_date2 and s.cena>0 and s.kol_vo>0) s,\n"
+                 "(select sum(f.cnt*f.price) filter (where f.id_o = any(:average::int[])) as average, "
+                 "sum(f.cnt*f.price) filter (where f.id_o = any(:household::int[])) as household, "
+                 "sum(f.cnt*f.price) as all_kinds from accounts_dep.fatigue f "
+                 "where f.d_date<:d_date3 and f.d_date>=:d_date4 and f.cnt>0 and f.price>0) f"_s);
+    sums.setParam(u"d_date1"_s, period.next);
+    sums.setParam(u"d_date2"_s, period.first);
+    sums.setParam(u"d_date3"_s, period.next);
+    sums.setParam(u"d_date4"_s, period.first);
+    sums.setParam(u"average"_s, recordKinds(GroupSheetKind::Average));
+    sums.setParam(u"household"_s, recordKinds(GroupSheetKind::Household));
+    sums.open();
+    const auto sum = [&](const QString &name) -> std::optional<Decimal> {
+        const QVariant value = sums.value(name);
+        if (value.isNull())
+            return std::nullopt;
+        return Decimal::fromVariant(value);
+    };
     Totals totals;
-    const QString household =
-        u"select sum(f.cnt*f.price)::numeric(100,2) as price from accounts_dep.fatigue f "
-        "where f.d_date<:d_date1 and f.d_date>=:d_date2 and f.cnt>0 and f.price>0 and "
-        "f.id_o = any(:kinds::int[])"_s;
-    totals.average = totalOf(connection, household, period, false, recordKinds(GroupSheetKind::Average));
-    totals.household = totalOf(connection, household, period, false, recordKinds(GroupSheetKind::Household));
-    totals.piecework =
-        totalOf(connection,
-                u"select sum((s.kol_vo-s.brak)*s.cena)::numeric(100,2) as price from "
-                "accounts_dep.smena s where s.data<:d_date1 and s.data>=:d_date2 and s.cena>0 and "
-                "s.kol_vo>0"_s,
-                period, false);
-    // A month without journal or without household records still has the
-    // other part's earnings in its total.
-    totals.all =
-        totalOf(connection,
-                u"select(\n"
-                "(coalesce((select sum((s.kol_vo-s.brak)*s.cena) from accounts_dep.smena s where "
-                "s.data<:d_date1 and s.data>=:d_date2 and s.cena>0 and s.kol_vo>0),0)+\n"
-                "coalesce((select sum(f.cnt*f.price) from accounts_dep.fatigue f where f.d_date<:d_date3 "
-                "and f.d_date>=:d_date4 and f.cnt>0 and f.price>0),0))::numeric(20,2)) price"_s,
-                period, true);
+    totals.average = sum(u"average"_s);
+    totals.household = sum(u"household"_s);
+    totals.piecework = sum(u"piecework"_s);
+    totals.all = sum(u"all_kinds"_s);
     return totals;
 }
 
@@ -210,10 +202,21 @@ Check PieceworkStore::rebuild(const MonthPeriod &period) const
     const Params month{{u"m"_s, period.month}, {u"y"_s, period.year}};
     const Params range{{u"f"_s, period.first}, {u"n"_s, period.next}};
 
-    const QStringList statements = rebuildStatements(days);
+    const RebuildStatements statements = rebuildStatements(days);
+    Params all = month;
+    all.insert(range);
+    // The month's journal is pivoted before the month is held, so the
+    // upkeep of other workstations goes on meanwhile; held, only the rows
+    // the upkeep wrote since are pivoted again and only the rows whose days
+    // differ are written.
     Transaction transaction(connection);
+    // The month's journal is pivoted in memory; the default work_mem would
+    // spill it to disk at a big factory.
+    sql::exec(connection, u"set local work_mem = '64MB'"_s);
+    for (const QString &statement : statements.beforeLock)
+        sql::exec(connection, statement, all);
     // Holds the month against the hours upkeep of other clients.
-    sql::exec(connection, statements.first(), {{u"k"_s, monthLockKey(period)}});
+    holdMonth(connection, period.month, period.year);
     refuseClosedMonth(connection, period.month, period.year);
 
     // A household row is keyed by its group and night flag; a record without
@@ -234,10 +237,9 @@ Check PieceworkStore::rebuild(const MonthPeriod &period) const
                                   who, broken.value(u"d_date"_s).toDate().toString(u"dd.MM.yyyy"_s)));
     }
 
-    Params all = month;
-    all.insert(range);
-    for (qsizetype i = 1; i < statements.size(); ++i)
-        sql::exec(connection, statements[i], all);
+    for (const QString &statement : statements.underLock)
+        sql::exec(connection, statement, all);
+    sql::exec(connection, statements.done);
     transaction.commit();
     return Check::passed();
 }
@@ -255,30 +257,90 @@ QString PieceworkStore::householdRowsSql(int days)
            "group by id_p, id_o, i_night, id_nom"_s;
 }
 
-QStringList PieceworkStore::rebuildStatements(int days)
+PieceworkStore::RebuildStatements PieceworkStore::rebuildStatements(int days)
 {
-    QStringList sets;
-    for (int day = 1; day <= days; ++day)
-        sets << u"d%1 = j.d%1"_s.arg(day);
-    return {
-        u"select pg_advisory_xact_lock(:k::bigint)"_s,
-        u"delete from accounts_dep.h_tabel where smena=0 and month=:m and year=:y"_s,
-        u"insert into accounts_dep.h_tabel(i_type, w_id, i_night, id_nom, month, year, "_s +
-            dayColumns(days) + u")\nselect t.id_o, t.id_p, t.i_night, t.id_nom, :m, :y, "_s +
-            dayColumns(days, u"t."_s) + u"\nfrom ("_s + householdRowsSql(days) + u") t"_s,
-        // Every day of every shift row of the month takes the journal's
-        // hours, empty when the worker has none that day.
-        u"update accounts_dep.h_tabel h set "_s + sets.join(u", "_s) +
-            u"\nfrom accounts_dep.h_tabel t left join (\n"
-            "select w_id, smena, "_s +
-            dayPivot(days) +
-            u" from (select s.w_id, s.smena, s.data - :f::date + 1 as day, sum(s.time) as hours "
-            "from accounts_dep.smena s join accounts_dep.person p on p.id = s.w_id "
-            "where s.data >= :f and s.data < :n group by 1, 2, 3) d group by w_id, smena\n"
-            ") j on j.w_id = t.w_id and j.smena = t.smena\n"
-            "where h.id = t.id and t.i_type=0 and t.i_night=0 and t.id_nom=0 "
-            "and t.month=:m and t.year=:y"_s,
+    // The day sums of each worker and shift of the month's journal, for the
+    // journal rows the condition picks.
+    const auto journalDays = [days](const QString &condition) -> QString {
+        return u"select w_id, smena, "_s + dayPivot(days) +
+               u" from (select s.w_id, s.smena, s.data - :f::date + 1 as day, sum(s.time) as hours "
+               "from accounts_dep.smena s join accounts_dep.person p on p.id = s.w_id "
+               "where s.data >= :f and s.data < :n"_s +
+               condition + u" group by 1, 2, 3) d group by w_id, smena"_s;
     };
+    const QString shiftRows = u"h.i_type=0 and h.i_night=0 and h.id_nom=0 and h.month=:m and h.year=:y"_s;
+    const QString householdRows = u"h.smena=0 and h.month=:m and h.year=:y"_s;
+    QString pastTheEnd;
+    for (int day = days + 1; day <= 31; ++day)
+        pastTheEnd += u", null::integer as d%1"_s.arg(day);
+    QStringList empty;
+    for (int day = 1; day <= days; ++day)
+        empty << u"d%1 = null"_s.arg(day);
+    const QString emptyDays = empty.join(u", "_s);
+    RebuildStatements statements;
+    statements.beforeLock = {
+        // First the versions of the month's shift rows, then the journal: a
+        // row an upkeep writes after this has another version, whether its
+        // journal row came before the month was summed or after.
+        u"create temp table piecework_rebuild_seen on commit drop as "
+        "select h.id, h.xmin::text as version from accounts_dep.h_tabel h where "_s +
+            shiftRows,
+        u"create temp table piecework_rebuild_days on commit drop as "_s + journalDays({}),
+        u"analyze pg_temp.piecework_rebuild_seen, pg_temp.piecework_rebuild_days"_s,
+    };
+    statements.underLock = {
+        // One row per worker, kind, night flag and group of the month's
+        // household records, each day the sum of that day's hours; days past
+        // the month's end empty.  Only the rows that differ are written.
+        u"create temp table piecework_rebuild_household on commit drop as\n"
+        "select t.*"_s +
+            pastTheEnd + u"\nfrom ("_s + householdRowsSql(days) + u") t"_s,
+        // Rows no key of the records has and duplicates of a key (the first
+        // stays) go.
+        u"delete from accounts_dep.h_tabel h where "_s + householdRows +
+            u" and ((h.w_id, h.i_type, h.i_night, h.id_nom) not in "
+            "(select t.id_p, t.id_o, t.i_night, t.id_nom from pg_temp.piecework_rebuild_household t)\n"
+            "or h.id in (select unnest((array_agg(o.id order by o.id))[2:]) from accounts_dep.h_tabel o "
+            "where o.smena=0 and o.month=:m and o.year=:y group by o.w_id, o.i_type, o.i_night, o.id_nom "
+            "having count(*) > 1))"_s,
+        u"update accounts_dep.h_tabel h set ("_s + dayColumns(31) + u") = ("_s + dayColumns(31, u"t."_s) +
+            u")\nfrom pg_temp.piecework_rebuild_household t where "_s + householdRows +
+            u" and h.w_id = t.id_p and h.i_type = t.id_o and h.i_night = t.i_night and h.id_nom = t.id_nom "
+            "and ("_s +
+            dayColumns(31, u"h."_s) + u") is distinct from ("_s + dayColumns(31, u"t."_s) + u')',
+        u"insert into accounts_dep.h_tabel(i_type, w_id, i_night, id_nom, month, year, "_s + dayColumns(31) +
+            u")\nselect t.id_o, t.id_p, t.i_night, t.id_nom, :m, :y, "_s + dayColumns(31, u"t."_s) +
+            u"\nfrom pg_temp.piecework_rebuild_household t where not exists (select 1 from "
+            "accounts_dep.h_tabel h where "_s +
+            householdRows +
+            u" and h.w_id = t.id_p and h.i_type = t.id_o and h.i_night = t.i_night and h.id_nom = t.id_nom)"_s,
+        // The keys whose rows were written since are pivoted again from the
+        // journal as it is now, reading only their workers' journal rows.
+        u"create temp table piecework_rebuild_changed on commit drop as "
+        "select distinct h.w_id, h.smena from accounts_dep.h_tabel h where "_s +
+            shiftRows +
+            u" and not exists (select 1 from pg_temp.piecework_rebuild_seen b where b.id = h.id "
+            "and b.version = h.xmin::text)"_s,
+        u"delete from pg_temp.piecework_rebuild_days t using pg_temp.piecework_rebuild_changed c "
+        "where t.w_id = c.w_id and t.smena = c.smena"_s,
+        u"insert into pg_temp.piecework_rebuild_days "_s +
+            journalDays(
+                u" and (s.w_id, s.smena) in (select c.w_id, c.smena from pg_temp.piecework_rebuild_changed c)"_s),
+        // Every day of every shift row of the month takes the journal's
+        // hours, empty when the worker has none that day; only the rows whose
+        // days differ are written.
+        u"update accounts_dep.h_tabel h set ("_s + dayColumns(days) + u") = ("_s + dayColumns(days, u"j."_s) +
+            u")\nfrom pg_temp.piecework_rebuild_days j where j.w_id = h.w_id and j.smena = h.smena and "_s +
+            shiftRows + u" and ("_s + dayColumns(days, u"h."_s) + u") is distinct from ("_s +
+            dayColumns(days, u"j."_s) + u')',
+        u"update accounts_dep.h_tabel h set "_s + emptyDays + u"\nwhere "_s + shiftRows +
+            u" and num_nonnulls("_s + dayColumns(days, u"h."_s) +
+            u") > 0 and not exists (select 1 from pg_temp.piecework_rebuild_days j "
+            "where j.w_id = h.w_id and j.smena = h.smena)"_s,
+    };
+    statements.done = u"drop table pg_temp.piecework_rebuild_seen, pg_temp.piecework_rebuild_days, "
+                      "pg_temp.piecework_rebuild_household, pg_temp.piecework_rebuild_changed"_s;
+    return statements;
 }
 
 } // namespace kordel

@@ -58,12 +58,19 @@ public:
     Check rebuild(const MonthPeriod &period) const;
 
     // The rebuild's statements for a month of `days` days, in their order,
-    // with the parameters :k (lock key), :m, :y (month, year), :f, :n (first
-    // day, first day of the next month).  Also run bare by the benchmark.
-    static QStringList rebuildStatements(int days);
+    // with the parameters :m, :y (month, year), :f, :n (first day, first day
+    // of the next month): those run before the month is held, those run
+    // holding it, and the last.
+    struct RebuildStatements
+    {
+        QStringList beforeLock;
+        QStringList underLock;
+        QString done;
+    };
+    static RebuildStatements rebuildStatements(int days);
     // The month's household rows as the rebuild writes them: id_o, id_p,
     // i_night, id_nom, d1..dN for a month of `days` days; parameters :f and
-    // :n.  The rebuild inserts them, the month check compares with them.
+    // :n.  The rebuild writes them, the month check compares with them.
     static QString householdRowsSql(int days);
 
 private:

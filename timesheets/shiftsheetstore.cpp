@@ -33,8 +33,9 @@ Dataset &ShiftSheetStore::sheet(int shift) const
 }
 
 // The month's rows of one shift (:smena) with the worker's earnings of the
-// month; joined with his journal rows, so that a worker without any in the
-// month is not listed.
+// month; a worker without journal rows in the month is not listed.  The
+// earnings are summed once per row's worker from his own journal rows (an
+// index range each), not joined row by row to the hours rows.
 QString ShiftSheetStore::sheetSql()
 {
     QStringList cells;
@@ -42,14 +43,13 @@ QString ShiftSheetStore::sheetSql()
         cells << u"coalesce(d%1,0)"_s.arg(day);
     const QString hours = u'(' + cells.join(u'+') + u')';
     return u"select person.s_caption fio, "_s + hours + u" as summ, case when "_s + hours +
-           u"=0 then 0 else (sum(s.cena*(kol_vo-brak))/"_s + hours +
-           u") end ::numeric(10,2) as average_price, sum(s.cena*(kol_vo-brak))::numeric(10,2) as cena_all,\n"
+           u"=0 then 0 else (m.money/"_s + hours +
+           u") end ::numeric(10,2) as average_price, m.money::numeric(10,2) as cena_all,\n"
            "h_tabel.*\n"
-           "from accounts_dep.h_tabel, cmn_contractor.person, accounts_dep.smena s where\n"
-           "h_tabel.w_id=person.s_code::integer and h_tabel.smena=:smena and month=:mnth and s.w_id = "
-           "h_tabel.w_id and\n"
-           "h_tabel.year=:yea and s.data >=:date1 and s.data <=:date2\n"
-           "group by person.s_caption,h_tabel.w_id,h_tabel.month,h_tabel.year,h_tabel.smena,h_tabel.id\n"
+           "from accounts_dep.h_tabel join cmn_contractor.person on h_tabel.w_id=person.s_code::integer\n"
+           "cross join lateral (select sum(s.cena*(s.kol_vo-s.brak)) as money from accounts_dep.smena s\n"
+           "where s.w_id = h_tabel.w_id and s.data >=:date1 and s.data <=:date2 having count(*) > 0) m\n"
+           "where h_tabel.smena=:smena and h_tabel.month=:mnth and h_tabel.year=:yea\n"
            "order by fio"_s;
 }
 
@@ -74,31 +74,91 @@ void ShiftSheetStore::closeSheets()
         rows->close();
 }
 
-QString ShiftSheetStore::shiftRowsSql()
+namespace {
+
+// The day columns d1..d31, each with the prefix.
+QString shiftDays(const QString &prefix = {})
 {
-    // Each day column sums the day's hours with a filter on the date itself:
-    // comparing dates is cheap, where extracting day numbers 31 times a row
-    // is not.  Days past the month's end match no row and stay empty.
+    QStringList columns;
+    for (int day = 1; day <= 31; ++day)
+        columns << prefix + u"d"_s + QString::number(day);
+    return columns.join(u", "_s);
+}
+
+// One row per worker and shift of the month's journal with the day sums,
+// for the journal rows the condition picks.  Each day column sums the day's
+// hours with a filter on the date itself: comparing dates is cheap, where
+// extracting day numbers 31 times a row is not.  Days past the month's end
+// match no row and stay empty.
+QString journalShiftRows(const QString &condition)
+{
     QStringList cells;
     for (int day = 1; day <= 31; ++day)
         cells << u"sum(s.time) filter (where s.data = :first::date + %1) as d%2"_s.arg(day - 1).arg(day);
     return u"select s.smena, s.w_id,\n"_s + cells.join(u",\n"_s) +
            u"\nfrom accounts_dep.smena s\n"
-           "where s.data >= :first::date and s.data < :next::date and s.smena > 0 and s.w_id is not null\n"
-           "group by s.smena, s.w_id"_s;
+           "where s.data >= :first::date and s.data < :next::date and s.smena > 0 and s.w_id is not null"_s +
+           condition + u"\ngroup by s.smena, s.w_id"_s;
 }
 
-QStringList ShiftSheetStore::rebuildStatements()
+} // namespace
+
+QString ShiftSheetStore::shiftRowsSql()
 {
-    QStringList columns;
-    for (int day = 1; day <= 31; ++day)
-        columns << u"d"_s + QString::number(day);
-    return {
-        u"delete from accounts_dep.h_tabel where smena>0 and month=:m and year=:y"_s,
-        u"insert into accounts_dep.h_tabel(smena, w_id, month, year, "_s + columns.join(u", "_s) +
-            u")\nselect t.smena, t.w_id, :m, :y, t."_s + columns.join(u", t."_s) + u"\nfrom ("_s +
-            shiftRowsSql() + u") t"_s,
+    return journalShiftRows({});
+}
+
+ShiftSheetStore::RebuildStatements ShiftSheetStore::rebuildStatements()
+{
+    const QString month = u"h.smena>0 and h.month=:m and h.year=:y"_s;
+    RebuildStatements statements;
+    statements.beforeLock = {
+        // First the versions of the month's rows, then the journal: a row an
+        // upkeep writes after this has another version, whether its journal
+        // row came before the month was summed or after.
+        u"create temp table shift_rebuild_seen on commit drop as "
+        "select h.id, h.xmin::text as version from accounts_dep.h_tabel h where "_s +
+            month,
+        u"create temp table shift_rebuild_rows on commit drop as "_s + journalShiftRows({}),
+        u"analyze pg_temp.shift_rebuild_seen, pg_temp.shift_rebuild_rows"_s,
     };
+    statements.underLock = {
+        // The keys whose rows an upkeep wrote since, and the keys with journal
+        // rows but no row in the month, are summed again from the journal as
+        // it is now; only the journal rows of their workers are read.
+        u"create temp table shift_rebuild_changed on commit drop as\n"
+        "select h.smena, h.w_id from accounts_dep.h_tabel h where "_s +
+            month +
+            u" and not exists (select 1 from pg_temp.shift_rebuild_seen b where b.id = h.id "
+            "and b.version = h.xmin::text)\n"
+            "union select t.smena, t.w_id from pg_temp.shift_rebuild_rows t where not exists "
+            "(select 1 from accounts_dep.h_tabel h where h.smena = t.smena and h.w_id = t.w_id "
+            "and h.month=:m and h.year=:y)"_s,
+        u"delete from pg_temp.shift_rebuild_rows t using pg_temp.shift_rebuild_changed c "
+        "where t.smena = c.smena and t.w_id = c.w_id"_s,
+        u"insert into pg_temp.shift_rebuild_rows\n"_s +
+            journalShiftRows(
+                u" and (s.smena, s.w_id) in (select c.smena, c.w_id from pg_temp.shift_rebuild_changed c)"_s),
+        // Rows no key of the journal has, duplicates of a key (the first
+        // stays) and rows of another kind go.
+        u"delete from accounts_dep.h_tabel h where "_s + month +
+            u" and (h.i_type<>0 or h.i_night<>0 or h.id_nom<>0\n"
+            "or (h.smena, h.w_id) not in (select t.smena, t.w_id from pg_temp.shift_rebuild_rows t)\n"
+            "or h.id in (select unnest((array_agg(o.id order by o.id))[2:]) from accounts_dep.h_tabel o "
+            "where o.smena>0 and o.month=:m and o.year=:y and o.i_type=0 and o.i_night=0 and o.id_nom=0 "
+            "group by o.smena, o.w_id having count(*) > 1))"_s,
+        // Only the rows whose days differ are written.
+        u"update accounts_dep.h_tabel h set ("_s + shiftDays() + u") = ("_s + shiftDays(u"t."_s) +
+            u")\nfrom pg_temp.shift_rebuild_rows t where t.smena = h.smena and t.w_id = h.w_id and "_s +
+            month + u" and ("_s + shiftDays(u"h."_s) + u") is distinct from ("_s + shiftDays(u"t."_s) + u')',
+        u"insert into accounts_dep.h_tabel(smena, w_id, month, year, "_s + shiftDays() +
+            u")\nselect t.smena, t.w_id, :m, :y, "_s + shiftDays(u"t."_s) +
+            u"\nfrom pg_temp.shift_rebuild_rows t where not exists (select 1 from accounts_dep.h_tabel h "
+            "where h.smena = t.smena and h.w_id = t.w_id and h.month=:m and h.year=:y)"_s,
+    };
+    statements.done = u"drop table pg_temp.shift_rebuild_seen, pg_temp.shift_rebuild_rows, "
+                      "pg_temp.shift_rebuild_changed"_s;
+    return statements;
 }
 
 int ShiftSheetStore::rebuild(const MonthPeriod &period, const Progress &progress)
@@ -106,19 +166,29 @@ int ShiftSheetStore::rebuild(const MonthPeriod &period, const Progress &progress
     const QString connection = m_data.connectionName();
     const Params params{
         {u"m"_s, period.month}, {u"y"_s, period.year}, {u"first"_s, period.first}, {u"next"_s, period.next}};
-    const QStringList statements = rebuildStatements();
+    const RebuildStatements statements = rebuildStatements();
     auto step = [&](int n) {
         if (progress)
             progress(n);
     };
 
+    // The month is summed before the month is held, so the upkeep of other
+    // workstations goes on meanwhile; held, only the keys the upkeep wrote
+    // since are summed again and only the cells that differ are written.
     Transaction transaction(connection);
     step(1);
+    // The month's journal is grouped in memory; the default work_mem would
+    // spill it to disk at a big factory.
+    sql::exec(connection, u"set local work_mem = '64MB'"_s);
+    for (const QString &statement : statements.beforeLock)
+        sql::exec(connection, statement, params);
+    step(2);
     holdMonth(connection, period.month, period.year);
     refuseClosedMonth(connection, period.month, period.year);
-    sql::exec(connection, statements.at(0), params);
-    step(2);
-    const int written = sql::exec(connection, statements.at(1), params);
+    for (const QString &statement : statements.underLock)
+        sql::exec(connection, statement, params);
+    const int written = sql::scalar(connection, u"select count(*) from pg_temp.shift_rebuild_rows"_s).toInt();
+    sql::exec(connection, statements.done);
     step(3);
     transaction.commit();
     return written;

@@ -60,13 +60,19 @@ public:
     // One line per worker with hours rows in the month, by name.
     QList<MonthHoursLine> monthHours(const MonthPeriod &period);
 
-    // The rebuild's statements after the lock, in order, with the
-    // parameters :m, :y, :first and :next (the first days of the month and
-    // of the next one).
-    static QStringList rebuildStatements();
+    // The rebuild's statements in order, with the parameters :m, :y, :first
+    // and :next (the first days of the month and of the next one): those
+    // run before the month is held, those run holding it, and the last.
+    struct RebuildStatements
+    {
+        QStringList beforeLock;
+        QStringList underLock;
+        QString done;
+    };
+    static RebuildStatements rebuildStatements();
     // The month's shift rows as the rebuild writes them, one per worker and
     // shift of the journal: smena, w_id, d1..d31; parameters :first and
-    // :next.  The rebuild inserts them, the month check compares with them.
+    // :next.  The rebuild writes them, the month check compares with them.
     static QString shiftRowsSql();
     static QString monthHoursSql();
 

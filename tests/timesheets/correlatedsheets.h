@@ -156,4 +156,25 @@ inline QString groupSheet(GroupSheetKind sheet)
            "order by s_nom, fio"_s;
 }
 
+// The general payroll as it was first written: the earnings views summed per
+// worker, group and day, the two views' lines put together and joined to the
+// names on numeric casts.
+inline QString payroll()
+{
+    return u"select p.fio, i.s_caption s_nom, i.id id_nom, sum(slct.sum)::numeric(15,2) sum_all, "
+           "(sum(slct.sum)/1.2)::numeric(15,2) sum_all_12, p.id id_p from \n"
+           "(SELECT nf.id_p, nf.id_nom, sum(nf.f_sum)::numeric(15,2) AS sum, nf.d_date\n"
+           "   FROM accounts_dep.v_nom_f nf\n"
+           "  WHERE nf.d_date<:data2 and nf.d_date>=:data1\n"
+           "  GROUP BY nf.id_p, nf.id_nom, nf.d_date\n"
+           "UNION ALL\n"
+           " SELECT ns.id_p, ns.id_nom, sum(ns.f_sum)::numeric(15,2) AS sum, ns.d_date\n"
+           "   FROM accounts_dep.v_nom_s ns\n"
+           "  WHERE ns.d_date<:data4 and ns.d_date>=:data3\n"
+           "  GROUP BY ns.id_p, ns.id_nom, ns.d_date) slct\n"
+           "join accounts_dep.person p on p.id::numeric = slct.id_p::numeric\n"
+           "join cmn_classifier.item i on i.id::numeric = slct.id_nom::numeric\n"
+           "group by p.id, p.fio, i.s_caption, i.id order by i.s_caption, i.id, p.fio, p.id"_s;
+}
+
 } // namespace kordel::correlated

@@ -54,6 +54,7 @@ private Q_SLOTS:
     void payrollWithoutRegionalCoefficient_data();
     void payrollWithoutRegionalCoefficient();
     void payrollKeepsEveryLineAndEveryWorker();
+    void payrollEqualsTheStatementThroughTheViews();
     void payrollDecemberEndsBeforeJanuary();
     void payrollWorkbook();
     void menuCommandsOpenTheirWindows_data();
@@ -348,6 +349,43 @@ void GroupSheetsTest::payrollKeepsEveryLineAndEveryWorker()
     QCOMPARE(model->groupSum(0, 1).toString(2), u"1231.50"_s);
     QCOMPARE(model->groupSum(0, 3).toString(2), u"1026.25"_s);
     m_payroll->finish();
+}
+
+// The payroll sums each month's lines once, in kopecks, and joins the names
+// on the columns' own types; the statement through the earnings views, summed
+// by day, returns the same rows: lines rounded half a kopeck up one by one,
+// several lines a day, a record without a price, goods that are no product,
+// a record of a worker id no worker has.
+void GroupSheetsTest::payrollEqualsTheStatementThroughTheViews()
+{
+    const int halves = m_db.addOperation(m_db.addKind(u"Покраска"_s), m_db.addProduct(u"К-2"_s, m_bodies));
+    const int goods = m_db.addOperation(m_db.addKind(u"Склад"_s), m_db.addProduct(u"Т-3"_s, m_bodies));
+    m_db.exec(u"update cmn_gds_and_srv.gds_and_srv set id_msm_bs = 5 where id = "
+              "(select i_id from accounts_dep.oper where id = :o)"_s,
+              {{u"o"_s, goods}});
+    for (const int day : {3, 3, 3, 4}) {
+        const int row = m_db.addJournalRow(m_ivanov, halves, may.addDays(day), 1, 2);
+        m_db.exec(u"update accounts_dep.smena set kol_vo = 3, brak = 0, cena = 0.1235 where id = :id"_s,
+                  {{u"id"_s, row}});
+    }
+    m_db.addJournalRow(m_petrov, goods, may.addDays(3), 2, 4);
+    m_db.addJournalRow(m_orlov, m_operation, may.addDays(6), 1, 8);
+    m_db.addJournalRow(m_orlov, m_operation, may.addDays(6), 2, 3);
+    m_db.addHousehold(m_petrov, 7777, 0, m_doors, may.addDays(6), 3, u"33.335"_s);
+    m_db.addHousehold(m_petrov, 7777, 0, m_doors, may.addDays(6), 1, u"0.005"_s);
+    const int unpriced = m_db.addHousehold(m_orlov, 7777, 0, m_bodies, may.addDays(2), 3, u"10"_s);
+    m_db.exec(u"update accounts_dep.fatigue set price = null where id = :id"_s, {{u"id"_s, unpriced}});
+    const int stranger = m_db.addHousehold(m_orlov, 7777, 0, m_bodies, may.addDays(2), 3, u"10"_s);
+    m_db.exec(u"update accounts_dep.fatigue set id_p = 5000000000 where id = :id"_s, {{u"id"_s, stranger}});
+
+    GroupSheetStore store(m_db.data());
+    store.openPayroll(MonthPeriod::containing(may));
+    const Dataset &payroll = store.payroll();
+    Dataset reference(m_db.data().connectionName(), u"reference"_s, correlated::payroll());
+    correlated::openLike(reference, payroll);
+    QVERIFY(reference.recordCount() > 3);
+    QCOMPARE(correlated::rows(payroll, reference.fieldNames()),
+             correlated::rows(reference, reference.fieldNames()));
 }
 
 void GroupSheetsTest::payrollDecemberEndsBeforeJanuary()

@@ -2,9 +2,14 @@
 // month, the rebuild of the month's household rows against the day-by-day
 // algorithm, its refusals, and the workbook of each mode.
 
+#include "core/connectionstring.h"
 #include "core/datamodule.h"
 #include "correlatedsheets.h"
+#include "db/command.h"
+#include "db/dberror.h"
+#include "db/transaction.h"
 #include "guitest.h"
+#include "journal/hoursupkeep.h"
 #include "recordingopener.h"
 #include "scriptedmessages.h"
 #include "stepwiserebuild.h"
@@ -21,6 +26,8 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <atomic>
+#include <thread>
 
 using namespace Qt::StringLiterals;
 using namespace kordel;
@@ -48,6 +55,7 @@ private Q_SLOTS:
     void sessionRunsWithoutJit();
     void rebuildLeavesTheRowsOfTheStepwiseAlgorithm();
     void rebuildTwiceGivesTheSameRows();
+    void rebuildCountsTheUpkeepOfAnotherWorkstation();
     void rebuildRefusesRecordWithoutGroupOrNight_data();
     void rebuildRefusesRecordWithoutGroupOrNight();
     void rebuildWithoutYearIsRefused();
@@ -227,6 +235,64 @@ void PieceworkTest::rebuildTwiceGivesTheSameRows()
     const QStringList once = hoursRows();
     QVERIFY(m_window->store().rebuild(month).isPassed());
     QCOMPARE(hoursRows(), once);
+}
+
+// Another workstation saves journal rows with their hours upkeep while the
+// clerk rebuilds: the rebuild pivots the month without holding it, waits
+// for the workstation and pivots again the rows it wrote, so the month ends
+// as the day-by-day algorithm leaves the journal.
+void PieceworkTest::rebuildCountsTheUpkeepOfAnotherWorkstation()
+{
+    const int dropped =
+        m_db.scalar(u"select id from accounts_dep.smena where w_id=:w and smena=2"_s, {{u"w"_s, m_ivanov}})
+            .toInt();
+    std::atomic<int> stage = 0;
+    QString error;
+    std::thread workstation([&] {
+        const QString name = u"workstation"_s;
+        try {
+            DataModule client(nullptr, name);
+            client.connectTo(connectionString(m_db.name(), test::TestDatabase::host()));
+            HoursUpkeep upkeep(client);
+            Transaction transaction(name);
+            sql::exec(
+                name,
+                u"insert into accounts_dep.smena(w_id, o_id, i_id, cena, kol_vo, brak, data, smena, time, "
+                "ok) values (:w, :o, 0, 10, 12, 2, :d, 1, 5, 'no')"_s,
+                {{u"w"_s, m_ivanov}, {u"o"_s, m_operation}, {u"d"_s, aprilDay(10)}});
+            upkeep.shiftHours(m_ivanov, 1, aprilDay(10), HoursUpkeep::Mode::Upsert);
+            sql::exec(name, u"delete from accounts_dep.smena where id=:id"_s, {{u"id"_s, dropped}});
+            upkeep.shiftHours(m_ivanov, 2, aprilDay(4), HoursUpkeep::Mode::UpdateOnly);
+            stage = 1;
+            QThread::msleep(400); // the rebuild starts meanwhile and has to wait
+            stage = 2;
+            transaction.commit();
+        } catch (const DbError &e) {
+            error = e.message();
+            stage = 2;
+        }
+    });
+    while (stage == 0)
+        QThread::msleep(5);
+    const Check outcome = m_window->store().rebuild(MonthPeriod::of(3, 2025));
+    const bool waited = stage == 2;
+    workstation.join();
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QVERIFY2(outcome.isPassed(), qPrintable(outcome.message()));
+    QVERIFY(waited);
+    const QStringList rebuilt = hoursRows();
+    stepwise::rebuildMonth(m_db.data().connectionName(), 4, 2025);
+    QCOMPARE(rebuilt, hoursRows());
+    QCOMPARE(m_db.scalar(u"select concat_ws(',', d3, d4, d10) from accounts_dep.h_tabel where month=4 and "
+                         "w_id=:w and smena=1"_s,
+                         {{u"w"_s, m_ivanov}})
+                 .toString(),
+             u"11,5"_s);
+    QCOMPARE(m_db.scalar(u"select coalesce(d4, -1) from accounts_dep.h_tabel where month=4 and w_id=:w and "
+                         "smena=2"_s,
+                         {{u"w"_s, m_ivanov}})
+                 .toInt(),
+             -1);
 }
 
 void PieceworkTest::rebuildRefusesRecordWithoutGroupOrNight_data()

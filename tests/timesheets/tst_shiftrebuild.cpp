@@ -21,6 +21,11 @@
 using namespace Qt::StringLiterals;
 using namespace kordel;
 
+namespace {
+// What another workstation changes while a rebuild runs.
+enum class Change { NewKey, MoreHours, LastRowDeleted, MovedFromKeyWithoutRow };
+} // namespace
+
 class ShiftRebuildTest : public QObject
 {
     Q_OBJECT
@@ -118,32 +123,64 @@ private Q_SLOTS:
         QCOMPARE(m_db.scalar(u"select 1"_s).toInt(), 1); // the connection is still usable
     }
 
-    // An upkeep of another workstation, still in its transaction when the
-    // rebuild starts: the rebuild waits for it and then counts its journal
-    // row, so the month ends with one row for the key and every hour.
+    // What another workstation does in one transaction with its hours
+    // upkeep while a rebuild runs: the rebuild sums the month without
+    // holding it, waits for the workstation and then sums again the keys it
+    // wrote, so the month ends as the day-by-day recomputation of the
+    // journal leaves it.
+    void upkeepOfAnotherWorkstationDuringARebuild_data()
+    {
+        QTest::addColumn<Change>("change");
+        QTest::newRow("a key the month has no row for") << Change::NewKey;
+        QTest::newRow("more hours on a key with a row") << Change::MoreHours;
+        QTest::newRow("the last journal row of a key deleted") << Change::LastRowDeleted;
+        QTest::newRow("moved from a key that lost its row") << Change::MovedFromKeyWithoutRow;
+    }
     void upkeepOfAnotherWorkstationDuringARebuild()
     {
+        QFETCH(Change, change);
         const MonthPeriod p = MonthPeriod::of(2, 2025);
         const int worker = m_db.addWorker(u"Смирнов С.С."_s);
-        // The month has no row for him yet: the upkeep inserts one, which a
-        // rebuild not waiting for it would neither see nor delete.
-        m_db.addJournalRow(worker, m_operation, p.first, 1, 8);
+        const int moved = m_db.addJournalRow(worker, m_operation, p.first, 2, 8);
+        const int other = m_db.addWorker(u"Козлов К.К."_s);
+        m_db.addJournalRow(other, m_operation, p.first.addDays(3), 1, 6);
         ShiftSheetStore store(m_db.data());
+        store.rebuild(p);
+        if (change == Change::NewKey)
+            m_db.exec(u"delete from accounts_dep.h_tabel where w_id=:w"_s, {{u"w"_s, worker}});
+        if (change == Change::MovedFromKeyWithoutRow)
+            m_db.exec(u"delete from accounts_dep.h_tabel where w_id=:w and smena=2"_s, {{u"w"_s, worker}});
 
         std::atomic<int> stage = 0;
         QString error;
-        std::thread other([&] {
+        std::thread workstation([&] {
             const QString name = u"other"_s;
             try {
                 DataModule client(nullptr, name);
                 client.connectTo(connectionString(m_db.name(), test::TestDatabase::host()));
+                HoursUpkeep upkeep(client);
                 Transaction transaction(name);
-                sql::exec(
-                    name,
-                    u"insert into accounts_dep.smena(w_id, o_id, i_id, cena, kol_vo, brak, data, smena, "
-                    "time, ok) values (:w, :o, 0, 1, 1, 0, :d, 1, 5, 'no')"_s,
-                    {{u"w"_s, worker}, {u"o"_s, m_operation}, {u"d"_s, p.first.addDays(9)}});
-                HoursUpkeep(client).shiftHours(worker, 1, p.first.addDays(9), HoursUpkeep::Mode::Upsert);
+                const QDate day = p.first.addDays(9);
+                const auto add = [&](int shift) {
+                    sql::exec(name,
+                              u"insert into accounts_dep.smena(w_id, o_id, i_id, cena, kol_vo, brak, data, "
+                              "smena, time, ok) values (:w, :o, 0, 1, 1, 0, :d, :s, 5, 'no')"_s,
+                              {{u"w"_s, worker}, {u"o"_s, m_operation}, {u"d"_s, day}, {u"s"_s, shift}});
+                    upkeep.shiftHours(worker, shift, day, HoursUpkeep::Mode::Upsert);
+                };
+                switch (change) {
+                case Change::NewKey:
+                case Change::MoreHours:
+                    add(2);
+                    break;
+                case Change::LastRowDeleted:
+                case Change::MovedFromKeyWithoutRow:
+                    sql::exec(name, u"delete from accounts_dep.smena where id=:id"_s, {{u"id"_s, moved}});
+                    upkeep.shiftHours(worker, 2, p.first, HoursUpkeep::Mode::UpdateOnly);
+                    if (change == Change::MovedFromKeyWithoutRow)
+                        add(1);
+                    break;
+                }
                 stage = 1;
                 QThread::msleep(400); // the rebuild starts meanwhile and has to wait
                 stage = 2;
@@ -157,10 +194,27 @@ private Q_SLOTS:
             QThread::msleep(5);
         store.rebuild(p);
         const bool waited = stage == 2;
-        other.join();
+        workstation.join();
         QVERIFY2(error.isEmpty(), qPrintable(error));
-        QCOMPARE(sheet(), QStringList{key(worker, 1, u" 3.2025:"_s) + u" d1=8 d10=5"_s});
         QVERIFY(waited);
+        const QStringList rebuilt = sheet();
+        stepwise::rebuildShiftMonth(connection(), p);
+        QCOMPARE(rebuilt, sheet());
+        const QString journal = rebuilt.join(u'\n');
+        QVERIFY(rebuilt.contains(key(other, 1, u" 3.2025:"_s) + u" d4=6"_s));
+        switch (change) {
+        case Change::NewKey:
+        case Change::MoreHours:
+            QVERIFY(rebuilt.contains(key(worker, 2, u" 3.2025:"_s) + u" d1=8 d10=5"_s));
+            break;
+        case Change::LastRowDeleted:
+            QVERIFY(!journal.contains(key(worker, 2, u" 3.2025:"_s)));
+            break;
+        case Change::MovedFromKeyWithoutRow:
+            QVERIFY(!journal.contains(key(worker, 2, u" 3.2025:"_s)));
+            QVERIFY(rebuilt.contains(key(worker, 1, u" 3.2025:"_s) + u" d10=5"_s));
+            break;
+        }
     }
 
 private:

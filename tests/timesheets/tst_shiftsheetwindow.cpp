@@ -233,6 +233,9 @@ private Q_SLOTS:
         QVERIFY(m_messages.shown.isEmpty());
 
         // A refused rebuild shows the server's message; the rows stay shown.
+        // The rebuild writes only what changed: a new journal row gives it a
+        // row to insert.
+        m_db.addJournalRow(worker, m_operation, QDate(2025, 3, 6), 1, 4);
         m_db.exec(u"create function pg_temp.refuse() returns trigger language plpgsql as "
                   "'begin raise exception ''табель занят''; end'"_s);
         m_db.exec(u"create trigger refuse before insert on accounts_dep.h_tabel "
