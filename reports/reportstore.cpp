@@ -73,6 +73,22 @@ Decimal dec(const QSqlQuery &query, int column)
     return Decimal::fromVariant(query.value(column));
 }
 
+// A worker's lines as the statements send them: a JSON array of arrays.
+QJsonArray jsonLines(const QVariant &text)
+{
+    QJsonParseError error;
+    const QJsonArray lines = QJsonDocument::fromJson(text.toString().toUtf8(), &error).array();
+    if (error.error != QJsonParseError::NoError)
+        throw DbError(u"Неверный ответ сервера: "_s + error.errorString());
+    return lines;
+}
+
+// Figures travel as JSON texts, exact.
+Decimal jsonDecimal(const QJsonValue &value)
+{
+    return Decimal::parse(value.toString()).value_or(Decimal());
+}
+
 // The worker's household money and hours of the period by kind and night
 // flag, read once for all workers instead of once per report row.
 QString householdByWorker()
@@ -174,10 +190,7 @@ void ReportStore::workerDetail(const Period &period, ProductKind kind,
             line.householdNightHours = dec(q, 7);
             line.averageHours = dec(q, 8);
             line.averageNightHours = dec(q, 9);
-            QJsonParseError error;
-            const QJsonArray lines = QJsonDocument::fromJson(q.value(10).toString().toUtf8(), &error).array();
-            if (error.error != QJsonParseError::NoError)
-                throw DbError(u"Неверный ответ сервера: "_s + error.errorString());
+            const QJsonArray lines = jsonLines(q.value(10));
             for (const QJsonValue &value : lines) {
                 const QJsonArray cells = value.toArray();
                 const int naimen = cells.at(2).toInt();
@@ -187,10 +200,10 @@ void ReportStore::workerDetail(const Period &period, ProductKind kind,
                 line.vid = cells.at(1).toString();
                 line.naimen = naimen;
                 line.color = cells.at(3).toInt();
-                line.hours = decimal(cells.at(4));
-                line.quantity = decimal(cells.at(5));
-                line.rejects = decimal(cells.at(6));
-                line.amount = decimal(cells.at(7));
+                line.hours = jsonDecimal(cells.at(4));
+                line.quantity = jsonDecimal(cells.at(5));
+                line.rejects = jsonDecimal(cells.at(6));
+                line.amount = jsonDecimal(cells.at(7));
                 row(line);
             }
         });
@@ -242,7 +255,9 @@ void ReportStore::workerSummary(const Period &period, ProductKind kind,
                                 const std::function<void(const WorkerSummaryRow &)> &row) const
 {
     // The household sums are joined on the journal's integer worker ids, so
-    // the planner knows how many rows they meet.
+    // the planner knows how many rows they meet.  As in the detailed
+    // report, a worker's rows travel as one text: the driver would
+    // otherwise hold every value of the month apart.
     const QString statement =
         u"with g as (select f.id_p::integer w_id, f.id_nom, "
         u"sum(f.cnt * f.price) filter (where "_s +
@@ -251,12 +266,12 @@ void ReportStore::workerSummary(const Period &period, ProductKind kind,
         u"group by f.id_p, f.id_nom), "
         u"w as (select f.id_p::integer w_id, sum(f.cnt * f.price) s78 "_s +
         householdOfPeriod +
-        u"group by f.id_p) "
-        u"select smena.w_id, person.s_caption fio, izdel.nom, izdel.id_nom, vid_oper.vid, oper.naimen, "
+        u"group by f.id_p), "
+        u"t as (select smena.w_id, person.s_caption fio, izdel.nom, izdel.id_nom, vid_oper.vid, oper.naimen, "
         u"smena.color, sum(smena.kol_vo - smena.brak)::numeric(10,2) kolvo, "
         u"sum((smena.kol_vo - smena.brak) * smena.cena)::numeric(10,2) summa, "
-        u"coalesce(g.s7, 0)::numeric(10,2), coalesce(g.s8, 0)::numeric(10,2), coalesce(w.s78, "
-        u"0)::numeric(10,2) "
+        u"coalesce(g.s7, 0)::numeric(10,2) s7, coalesce(g.s8, 0)::numeric(10,2) s8, "
+        u"coalesce(w.s78, 0)::numeric(10,2) s78 "
         u"from accounts_dep.smena "
         u"join cmn_contractor.person person on smena.w_id = person.s_code::integer "
         u"join accounts_dep.izdel on smena.i_id = izdel.id "
@@ -266,27 +281,36 @@ void ReportStore::workerSummary(const Period &period, ProductKind kind,
         u"left join w on w.w_id = smena.w_id "
         u"where smena.data >= :pfrom::date and smena.data < :pto::date "
         u"group by person.s_caption, izdel.nom, vid_oper.vid, smena.w_id, izdel.id_nom, oper.naimen, "
-        u"smena.color, g.s7, g.s8, w.s78 "
-        u"order by fio, smena.w_id, izdel.nom, izdel.id_nom, vid_oper.vid, oper.naimen, smena.color"_s;
+        u"smena.color, g.s7, g.s8, w.s78) "
+        u"select t.w_id, t.fio, t.s78, "
+        u"json_agg(json_build_array(t.nom, t.id_nom::text, t.vid, t.naimen, t.color, t.kolvo::text, "
+        u"t.summa::text, t.s7::text, t.s8::text) "
+        u"order by t.nom, t.id_nom, t.vid, t.naimen, t.color)::text "
+        u"from t group by t.fio, t.w_id, t.s78 "
+        u"order by t.fio, t.w_id"_s;
     withMonthMemory(m_connection, [&] {
         forEachRow(m_connection, statement, period, [&](const QSqlQuery &q) {
-            const int naimen = q.value(5).toInt();
-            if (!kindAccepts(kind, naimen))
-                return;
             WorkerSummaryRow r;
             r.workerId = q.value(0).toInt();
             r.fio = q.value(1).toString();
-            r.nom = q.value(2).toString();
-            r.nomId = q.value(3).isNull() ? QString() : Decimal::fromVariant(q.value(3)).toString();
-            r.vid = q.value(4).toString();
-            r.naimen = naimen;
-            r.color = q.value(6).toInt();
-            r.quantity = dec(q, 7);
-            r.amount = dec(q, 8);
-            r.household = dec(q, 9);
-            r.average = dec(q, 10);
-            r.allOwn = dec(q, 11);
-            row(r);
+            r.allOwn = dec(q, 2);
+            const QJsonArray lines = jsonLines(q.value(3));
+            for (const QJsonValue &value : lines) {
+                const QJsonArray cells = value.toArray();
+                const int naimen = cells.at(3).toInt();
+                if (!kindAccepts(kind, naimen))
+                    continue;
+                r.nom = cells.at(0).toString();
+                r.nomId = cells.at(1).isNull() ? QString() : jsonDecimal(cells.at(1)).toString();
+                r.vid = cells.at(2).toString();
+                r.naimen = naimen;
+                r.color = cells.at(4).toInt();
+                r.quantity = jsonDecimal(cells.at(5));
+                r.amount = jsonDecimal(cells.at(6));
+                r.household = jsonDecimal(cells.at(7));
+                r.average = jsonDecimal(cells.at(8));
+                row(r);
+            }
         });
     });
 }
