@@ -212,18 +212,22 @@ void ReportStore::workerDetail(const Period &period, ProductKind kind,
 
 QList<ProductDetailRow> ReportStore::productDetail(const Period &period, ProductKind kind) const
 {
+    // The month is summed once by the journal's own columns; the few sums
+    // are then named and grouped by product.
     const QString statement =
-        u"select izdel.nom, izdel.marka, vid_oper.vid, oper.naimen, smena.color, "
-        u"sum(smena.kol_vo)::numeric kolvo, sum(smena.brak) brk, "
-        u"sum((smena.kol_vo - smena.brak) * smena.cena) summa, "
-        u"round((izdel.massa * sum(smena.kol_vo))::numeric, 2) mass "
-        u"from accounts_dep.smena "
-        u"join accounts_dep.izdel on smena.i_id = izdel.id "
-        u"join accounts_dep.oper on smena.o_id = oper.id "
+        u"with s as (select smena.i_id, smena.o_id, smena.color, sum(smena.kol_vo) kol_vo, "
+        u"sum(smena.brak) brak, sum((smena.kol_vo - smena.brak) * smena.cena) summa "
+        u"from accounts_dep.smena where smena.data >= :pfrom::date and smena.data < :pto::date "
+        u"group by smena.i_id, smena.o_id, smena.color) "
+        u"select izdel.nom, izdel.marka, vid_oper.vid, oper.naimen, s.color, "
+        u"sum(s.kol_vo)::numeric kolvo, sum(s.brak) brk, sum(s.summa) summa, "
+        u"round((izdel.massa * sum(s.kol_vo))::numeric, 2) mass "
+        u"from s "
+        u"join accounts_dep.izdel on s.i_id = izdel.id "
+        u"join accounts_dep.oper on s.o_id = oper.id "
         u"join accounts_dep.vid_oper on oper.vid = vid_oper.id "
-        u"where smena.data >= :pfrom::date and smena.data < :pto::date "
-        u"group by izdel.nom, izdel.marka, vid_oper.vid, oper.naimen, smena.color, izdel.massa "
-        u"order by izdel.nom, izdel.marka, vid_oper.vid, oper.naimen, smena.color"_s;
+        u"group by izdel.nom, izdel.marka, vid_oper.vid, oper.naimen, s.color, izdel.massa "
+        u"order by izdel.nom, izdel.marka, vid_oper.vid, oper.naimen, s.color"_s;
     QList<ProductDetailRow> rows;
     forEachRow(m_connection, statement, period, [&](const QSqlQuery &q) {
         const int naimen = q.value(3).toInt();
@@ -320,19 +324,23 @@ namespace {
 QList<ProductSummaryRow> productRows(const QString &connection, const Period &period, ProductKind kind,
                                      bool roundBoxes)
 {
-    const QString boxes = roundBoxes ? u"round((izdel.massa * sum(smena.kol_vo - smena.brak))::numeric, 2)"_s
-                                     : u"izdel.massa * sum(smena.kol_vo - smena.brak)"_s;
-    const QString statement = u"select izdel.nom, vid_oper.vid, oper.naimen, smena.color, "
-                              u"sum(smena.kol_vo - smena.brak)::numeric kolvo, "_s +
-                              boxes +
-                              u" mass "
-                              u"from accounts_dep.smena "
-                              u"join accounts_dep.izdel on izdel.id = smena.i_id "
-                              u"join accounts_dep.oper on oper.id = smena.o_id "
-                              u"join accounts_dep.vid_oper on vid_oper.id = oper.vid "
-                              u"where smena.data >= :pfrom::date and smena.data < :pto::date "
-                              u"group by izdel.nom, smena.color, oper.naimen, vid_oper.vid, izdel.massa "
-                              u"order by izdel.nom, vid_oper.vid, oper.naimen, smena.color, izdel.massa"_s;
+    // The month is summed once by the journal's own columns; the few sums
+    // are then named and grouped by product.
+    const QString boxes =
+        roundBoxes ? u"round((izdel.massa * sum(s.good))::numeric, 2)"_s : u"izdel.massa * sum(s.good)"_s;
+    const QString statement =
+        u"with s as (select smena.i_id, smena.o_id, smena.color, sum(smena.kol_vo - smena.brak) good "
+        u"from accounts_dep.smena where smena.data >= :pfrom::date and smena.data < :pto::date "
+        u"group by smena.i_id, smena.o_id, smena.color) "
+        u"select izdel.nom, vid_oper.vid, oper.naimen, s.color, sum(s.good)::numeric kolvo, "_s +
+        boxes +
+        u" mass "
+        u"from s "
+        u"join accounts_dep.izdel on izdel.id = s.i_id "
+        u"join accounts_dep.oper on oper.id = s.o_id "
+        u"join accounts_dep.vid_oper on vid_oper.id = oper.vid "
+        u"group by izdel.nom, s.color, oper.naimen, vid_oper.vid, izdel.massa "
+        u"order by izdel.nom, vid_oper.vid, oper.naimen, s.color, izdel.massa"_s;
     QList<ProductSummaryRow> rows;
     forEachRow(connection, statement, period, [&](const QSqlQuery &q) {
         const int naimen = q.value(2).toInt();
