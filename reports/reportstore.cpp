@@ -174,9 +174,6 @@ void ReportStore::workerDetail(const Period &period, ProductKind kind,
         u"from j join cmn_contractor.person person on person.s_code::integer = j.w_id "
         u"left join f on f.w_id = j.w_id "
         u"order by fio, j.w_id"_s;
-    auto decimal = [](const QJsonValue &value) {
-        return Decimal::parse(value.toString()).value_or(Decimal());
-    };
     withMonthMemory(m_connection, [&] {
         forEachRow(m_connection, statement, period, [&](const QSqlQuery &q) {
             WorkerDetailRow line;
@@ -191,7 +188,7 @@ void ReportStore::workerDetail(const Period &period, ProductKind kind,
             line.averageHours = dec(q, 8);
             line.averageNightHours = dec(q, 9);
             const QJsonArray lines = jsonLines(q.value(10));
-            for (const QJsonValue &value : lines) {
+            for (const QJsonValue value : lines) {
                 const QJsonArray cells = value.toArray();
                 const int naimen = cells.at(2).toInt();
                 if (!kindAccepts(kind, naimen))
@@ -299,7 +296,7 @@ void ReportStore::workerSummary(const Period &period, ProductKind kind,
             r.fio = q.value(1).toString();
             r.allOwn = dec(q, 2);
             const QJsonArray lines = jsonLines(q.value(3));
-            for (const QJsonValue &value : lines) {
+            for (const QJsonValue value : lines) {
                 const QJsonArray cells = value.toArray();
                 const int naimen = cells.at(3).toInt();
                 if (!kindAccepts(kind, naimen))
