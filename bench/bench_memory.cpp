@@ -98,14 +98,12 @@ int main(int argc, char **argv)
             ShiftSheetStore hours(data);
             preview(u"Form15"_s, hoursSheetReport(month, hours.monthHours(month)));
         } else if (what == u"report-worker-detail"_s) {
-            preview(u"worker_detail"_s, reports::workerDetailReport(store.workerDetail(period, all),
-                                                                    store.householdTotals(period), period));
+            preview(u"worker_detail"_s, reports::workerDetailReport(store, period, all));
         } else if (what == u"report-product-detail"_s) {
             preview(u"product_detail"_s,
                     reports::productDetailReport(store.productDetail(period, all), period));
         } else if (what == u"report-worker-summary"_s) {
-            preview(u"worker_summary"_s, reports::workerSummaryReport(store.workerSummary(period, all),
-                                                                      store.householdTotals(period), period));
+            preview(u"worker_summary"_s, reports::workerSummaryReport(store, period, all));
         } else if (what == u"report-product-summary"_s) {
             preview(u"product_summary"_s,
                     reports::productSummaryReport(store.productSummary(period, all), period));

@@ -125,18 +125,10 @@ int main(int argc, char **argv)
             std::function<report::Report()> compute;
         };
         const QList<Printed> printed{
-            {u"worker_detail"_s,
-             [&] {
-                 return workerDetailReport(store.workerDetail(period, all), store.householdTotals(period),
-                                           period);
-             }},
+            {u"worker_detail"_s, [&] { return workerDetailReport(store, period, all); }},
             {u"product_detail"_s,
              [&] { return productDetailReport(store.productDetail(period, all), period); }},
-            {u"worker_summary"_s,
-             [&] {
-                 return workerSummaryReport(store.workerSummary(period, all), store.householdTotals(period),
-                                            period);
-             }},
+            {u"worker_summary"_s, [&] { return workerSummaryReport(store, period, all); }},
             {u"product_summary"_s,
              [&] { return productSummaryReport(store.productSummary(period, all), period); }},
         };

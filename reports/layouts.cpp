@@ -1,5 +1,7 @@
 #include "reports/layouts.h"
 
+#include <functional>
+
 using namespace Qt::StringLiterals;
 using kordel::CellKind;
 using kordel::report::Column;
@@ -93,8 +95,36 @@ QString workbookOperation(const QString &vid, int color)
     return vid;
 }
 
-report::Report workerDetailReport(const QList<WorkerDetailRow> &rows, const HouseholdTotals &all,
-                                  const Period &period)
+namespace {
+
+// The rows of one worker at a time, in the report's order: a report is
+// built as its rows arrive, never holding them all.
+template <typename Row> class WorkerRuns
+{
+public:
+    explicit WorkerRuns(std::function<void(const QList<Row> &)> worker) : m_worker(std::move(worker)) {}
+
+    void add(const Row &row)
+    {
+        if (!m_rows.isEmpty() &&
+            (row.workerId != m_rows.constFirst().workerId || row.fio != m_rows.constFirst().fio))
+            flush();
+        m_rows << row;
+    }
+    void flush()
+    {
+        if (m_rows.isEmpty())
+            return;
+        m_worker(m_rows);
+        m_rows.clear();
+    }
+
+private:
+    std::function<void(const QList<Row> &)> m_worker;
+    QList<Row> m_rows;
+};
+
+report::Report workerDetailBegin(const Period &period)
 {
     report::Report r = titled(u"Детальный отчет по рабочим"_s, period);
     r.columns = {Column{u"Изделие"_s, 2.2, Qt::AlignLeft},
@@ -104,61 +134,102 @@ report::Report workerDetailReport(const QList<WorkerDetailRow> &rows, const Hous
                  Column{u"Брак"_s, 1.0, Qt::AlignRight, CellKind::Number},
                  Column{u"Количество"_s, 1.6, Qt::AlignRight, CellKind::Number},
                  Column{u"Сумма"_s, 2.6, Qt::AlignRight, CellKind::Money}};
-    Decimal reportQuantity, reportAmount;
-    for (const auto &[begin, end] : runs(rows, 0, int(rows.size()), [](const WorkerDetailRow &row) {
-             return std::pair(row.fio, row.workerId);
-         })) {
-        const WorkerDetailRow &worker = rows[begin];
-        r.lines << line(LineKind::GroupHeader,
-                        {worker.fio, {}, {}, u"Часы"_s, u"Брак"_s, u"Количество"_s, u"Сумма"_s}, true);
-        Decimal hours, rejects, quantity, amount;
-        for (int i = begin; i < end; ++i) {
-            const WorkerDetailRow &row = rows[i];
-            r.lines << line(LineKind::Detail,
-                            {row.marka, row.vid, kindText(row.naimen), plain(row.hours), plain(row.rejects),
-                             plain(row.quantity), masked(row.amount, 2)});
-            hours = hours + row.hours;
-            rejects = rejects + row.rejects;
-            quantity = quantity + row.quantity;
-            amount = amount + row.amount;
-        }
-        reportQuantity = reportQuantity + quantity;
-        reportAmount = reportAmount + amount;
+    return r;
+}
 
-        auto footer = [&](QStringList cells, bool bold = false) {
-            r.lines << line(LineKind::GroupFooter, std::move(cells), bold);
-        };
-        footer({u"Всего:"_s, {}, {}, {}, plain(rejects), plain(quantity), masked(amount, 2)}, true);
-        footer({{}, {}, {}, u"Часы"_s, {}, u"Сумма с р/к (р.)"_s, u"Сумма без р/к (р.)"_s}, true);
-        auto money = [&](const QString &caption, const QString &hoursText, const Decimal &sum) {
-            footer({caption, {}, {}, hoursText, {}, masked(sum, 2), withoutCoefficient(sum, 2)});
-        };
-        money(u"Хоз. раб. (дн.)"_s, plain(worker.householdHours), worker.household);
-        money(u"Хоз. раб. (нч.)"_s, plain(worker.householdNightHours), worker.householdNight);
-        money(u"Ср. сд. (дн.)"_s, plain(worker.averageHours), worker.average);
-        money(u"Ср. сд. (нч.)"_s, plain(worker.averageNightHours), worker.averageNight);
-        money(u"Сдел."_s, masked(hours, 2), amount);
-        const Decimal allHours = hours + worker.householdHours + worker.householdNightHours +
-                                 worker.averageHours + worker.averageNightHours;
-        const Decimal allMoney =
-            amount + worker.household + worker.householdNight + worker.average + worker.averageNight;
-        money(u"Итого:"_s, masked(allHours, 2), allMoney);
-        // A worker without piecework hours has no hourly price: left empty
-        // rather than divided by zero.
-        QString price, priceWithout;
-        if (!hours.isZero()) {
-            price = masked(Decimal::divide(amount, hours, 2), 2);
-            priceWithout = masked(Decimal::divide(amount, hours * coefficient, 2), 2);
-        }
-        footer({u"Цена ср. сд. за 1 ч.:"_s, {}, {}, {}, {}, price, priceWithout});
+// One worker's lines; adds the worker's figures to the report's.
+void workerDetailLines(report::Report &r, const QList<WorkerDetailRow> &rows, Decimal &reportQuantity,
+                       Decimal &reportAmount)
+{
+    const WorkerDetailRow &worker = rows.constFirst();
+    r.lines << line(LineKind::GroupHeader,
+                    {worker.fio, {}, {}, u"Часы"_s, u"Брак"_s, u"Количество"_s, u"Сумма"_s}, true);
+    Decimal hours, rejects, quantity, amount;
+    for (const WorkerDetailRow &row : rows) {
+        r.lines << line(LineKind::Detail, {row.marka, row.vid, kindText(row.naimen), plain(row.hours),
+                                           plain(row.rejects), plain(row.quantity), masked(row.amount, 2)});
+        hours = hours + row.hours;
+        rejects = rejects + row.rejects;
+        quantity = quantity + row.quantity;
+        amount = amount + row.amount;
     }
+    reportQuantity = reportQuantity + quantity;
+    reportAmount = reportAmount + amount;
+
+    auto footer = [&](QStringList cells, bool bold = false) {
+        r.lines << line(LineKind::GroupFooter, std::move(cells), bold);
+    };
+    footer({u"Всего:"_s, {}, {}, {}, plain(rejects), plain(quantity), masked(amount, 2)}, true);
+    footer({{}, {}, {}, u"Часы"_s, {}, u"Сумма с р/к (р.)"_s, u"Сумма без р/к (р.)"_s}, true);
+    auto money = [&](const QString &caption, const QString &hoursText, const Decimal &sum) {
+        footer({caption, {}, {}, hoursText, {}, masked(sum, 2), withoutCoefficient(sum, 2)});
+    };
+    money(u"Хоз. раб. (дн.)"_s, plain(worker.householdHours), worker.household);
+    money(u"Хоз. раб. (нч.)"_s, plain(worker.householdNightHours), worker.householdNight);
+    money(u"Ср. сд. (дн.)"_s, plain(worker.averageHours), worker.average);
+    money(u"Ср. сд. (нч.)"_s, plain(worker.averageNightHours), worker.averageNight);
+    money(u"Сдел."_s, masked(hours, 2), amount);
+    const Decimal allHours = hours + worker.householdHours + worker.householdNightHours +
+                             worker.averageHours + worker.averageNightHours;
+    const Decimal allMoney =
+        amount + worker.household + worker.householdNight + worker.average + worker.averageNight;
+    money(u"Итого:"_s, masked(allHours, 2), allMoney);
+    // A worker without piecework hours has no hourly price: left empty
+    // rather than divided by zero.
+    QString price, priceWithout;
+    if (!hours.isZero()) {
+        price = masked(Decimal::divide(amount, hours, 2), 2);
+        priceWithout = masked(Decimal::divide(amount, hours * coefficient, 2), 2);
+    }
+    footer({u"Цена ср. сд. за 1 ч.:"_s, {}, {}, {}, {}, price, priceWithout});
+}
+
+void workerDetailEnd(report::Report &r, const HouseholdTotals &all, const Decimal &reportQuantity,
+                     const Decimal &reportAmount)
+{
     auto footer = [&](QStringList cells) { r.lines << line(LineKind::ReportFooter, std::move(cells), true); };
     footer({u"Итого по отчету:"_s, {}, {}, {}, {}, plain(reportQuantity), masked(reportAmount, 2)});
     footer({u"Хоз.р.:"_s, {}, {}, {}, {}, masked(all.household, 2), withoutCoefficient(all.household, 2)});
     footer({u"Ср.сд.:"_s, {}, {}, {}, {}, masked(all.average, 2), withoutCoefficient(all.average, 2)});
     const Decimal total = reportAmount + all.household + all.average;
     footer({u"Итого:"_s, {}, {}, {}, {}, masked(total, 2), withoutCoefficient(total, 2)});
+}
+
+// Builds a worker report from rows handed on in its order.
+template <typename Row, typename Begin, typename Lines, typename End>
+report::Report byWorker(const std::function<void(const std::function<void(const Row &)> &)> &read,
+                        const HouseholdTotals &all, const Period &period, Begin begin, Lines lines, End end)
+{
+    report::Report r = begin(period);
+    Decimal first, second;
+    WorkerRuns<Row> runs([&](const QList<Row> &rows) { lines(r, rows, first, second); });
+    read([&](const Row &row) { runs.add(row); });
+    runs.flush();
+    end(r, all, first, second);
     return r;
+}
+
+} // namespace
+
+report::Report workerDetailReport(const QList<WorkerDetailRow> &rows, const HouseholdTotals &all,
+                                  const Period &period)
+{
+    return byWorker<WorkerDetailRow>(
+        [&](const std::function<void(const WorkerDetailRow &)> &each) {
+            for (const WorkerDetailRow &row : rows)
+                each(row);
+        },
+        all, period, workerDetailBegin, workerDetailLines, workerDetailEnd);
+}
+
+report::Report workerDetailReport(const ReportStore &store, const Period &period, ProductKind kind)
+{
+    const HouseholdTotals all = store.householdTotals(period);
+    return byWorker<WorkerDetailRow>(
+        [&](const std::function<void(const WorkerDetailRow &)> &each) {
+            store.workerDetail(period, kind, each);
+        },
+        all, period, workerDetailBegin, workerDetailLines, workerDetailEnd);
 }
 
 report::Report productDetailReport(const QList<ProductDetailRow> &rows, const Period &period)
@@ -209,63 +280,93 @@ report::Report productDetailReport(const QList<ProductDetailRow> &rows, const Pe
     return r;
 }
 
-report::Report workerSummaryReport(const QList<WorkerSummaryRow> &rows, const HouseholdTotals &all,
-                                   const Period &period)
+namespace {
+
+report::Report workerSummaryBegin(const Period &period)
 {
     report::Report r = titled(u"Отчет по рабочим"_s, period);
     r.columns = {Column{u"Вид продукции"_s, 2.4, Qt::AlignLeft}, Column{u"Операция"_s, 3.0, Qt::AlignLeft},
                  Column{u"Количество"_s, 1.5, Qt::AlignRight, CellKind::Number},
                  Column{u"Сумма"_s, 1.8, Qt::AlignRight, CellKind::Money},
                  Column{u"Сумма без Р/К"_s, 1.8, Qt::AlignRight, CellKind::Money}};
-    Decimal reportAmount;
-    for (const auto &[begin, end] : runs(rows, 0, int(rows.size()), [](const WorkerSummaryRow &row) {
-             return std::pair(row.fio, row.workerId);
-         })) {
-        const WorkerSummaryRow &worker = rows[begin];
-        r.lines << line(LineKind::GroupHeader, {worker.fio, {}, {}, {}, u"Сумма без Р/К"_s}, true);
-        Decimal workerAmount;
-        for (const auto &[groupBegin, groupEnd] : runs(rows, begin, end, [](const WorkerSummaryRow &row) {
-                 return std::pair(row.nom, row.nomId);
-             })) {
-            const WorkerSummaryRow &group = rows[groupBegin];
-            r.lines << line(LineKind::GroupHeader, {group.nom}, false);
-            Decimal quantity, amount;
-            for (int i = groupBegin; i < groupEnd; ++i) {
-                const WorkerSummaryRow &row = rows[i];
-                r.lines << line(LineKind::Detail,
-                                {kindText(row.naimen), row.vid, plain(row.quantity), masked(row.amount, 3)});
-                quantity = quantity + row.quantity;
-                amount = amount + row.amount;
-            }
-            r.lines << line(LineKind::GroupFooter, {u"Хоз.р.: "_s + plain(group.household) +
-                                                        u"   Ср. сд.: "_s + plain(group.average),
-                                                    {},
-                                                    plain(quantity),
-                                                    masked(amount, 3),
-                                                    withoutCoefficient(amount, 3)});
-            const Decimal total = amount + group.household + group.average;
-            r.lines << line(LineKind::GroupFooter,
-                            {u"Итого:"_s, {}, {}, masked(total, 3), withoutCoefficient(total, 3)}, true);
-            workerAmount = workerAmount + amount;
+    return r;
+}
+
+// One worker's lines; adds the worker's piecework to the report's.
+void workerSummaryLines(report::Report &r, const QList<WorkerSummaryRow> &rows, Decimal &reportAmount,
+                        Decimal &)
+{
+    const WorkerSummaryRow &worker = rows.constFirst();
+    r.lines << line(LineKind::GroupHeader, {worker.fio, {}, {}, {}, u"Сумма без Р/К"_s}, true);
+    Decimal workerAmount;
+    for (const auto &[groupBegin, groupEnd] :
+         runs(rows, 0, int(rows.size()),
+              [](const WorkerSummaryRow &row) { return std::pair(row.nom, row.nomId); })) {
+        const WorkerSummaryRow &group = rows[groupBegin];
+        r.lines << line(LineKind::GroupHeader, {group.nom}, false);
+        Decimal quantity, amount;
+        for (int i = groupBegin; i < groupEnd; ++i) {
+            const WorkerSummaryRow &row = rows[i];
+            r.lines << line(LineKind::Detail,
+                            {kindText(row.naimen), row.vid, plain(row.quantity), masked(row.amount, 3)});
+            quantity = quantity + row.quantity;
+            amount = amount + row.amount;
         }
-        r.lines << line(
-            LineKind::GroupFooter,
-            {u"Всего по работнику:"_s, {}, {}, masked(workerAmount, 2), withoutCoefficient(workerAmount, 2)},
-            true);
-        const Decimal withHousehold = workerAmount + worker.allOwn;
-        r.lines << line(
-            LineKind::GroupFooter,
-            {u"С хоз. работами:"_s, {}, {}, masked(withHousehold, 3), withoutCoefficient(withHousehold, 3)},
-            true);
-        reportAmount = reportAmount + workerAmount;
+        r.lines << line(LineKind::GroupFooter,
+                        {u"Хоз.р.: "_s + plain(group.household) + u"   Ср. сд.: "_s + plain(group.average),
+                         {},
+                         plain(quantity),
+                         masked(amount, 3),
+                         withoutCoefficient(amount, 3)});
+        const Decimal total = amount + group.household + group.average;
+        r.lines << line(LineKind::GroupFooter,
+                        {u"Итого:"_s, {}, {}, masked(total, 3), withoutCoefficient(total, 3)}, true);
+        workerAmount = workerAmount + amount;
     }
+    r.lines << line(
+        LineKind::GroupFooter,
+        {u"Всего по работнику:"_s, {}, {}, masked(workerAmount, 2), withoutCoefficient(workerAmount, 2)},
+        true);
+    const Decimal withHousehold = workerAmount + worker.allOwn;
+    r.lines << line(
+        LineKind::GroupFooter,
+        {u"С хоз. работами:"_s, {}, {}, masked(withHousehold, 3), withoutCoefficient(withHousehold, 3)},
+        true);
+    reportAmount = reportAmount + workerAmount;
+}
+
+void workerSummaryEnd(report::Report &r, const HouseholdTotals &all, const Decimal &reportAmount,
+                      const Decimal &)
+{
     auto footer = [&](QStringList cells) { r.lines << line(LineKind::ReportFooter, std::move(cells), true); };
     footer({u"Сдел.:"_s, {}, {}, masked(reportAmount, 2), withoutCoefficient(reportAmount, 2)});
     footer({u"Хоз.р.:"_s, {}, {}, masked(all.household, 2), withoutCoefficient(all.household, 2)});
     footer({u"Ср.сд.:"_s, {}, {}, masked(all.average, 2), withoutCoefficient(all.average, 2)});
     const Decimal total = reportAmount + all.household + all.average;
     footer({u"Итого:"_s, {}, {}, masked(total, 2), withoutCoefficient(total, 2)});
-    return r;
+}
+
+} // namespace
+
+report::Report workerSummaryReport(const QList<WorkerSummaryRow> &rows, const HouseholdTotals &all,
+                                   const Period &period)
+{
+    return byWorker<WorkerSummaryRow>(
+        [&](const std::function<void(const WorkerSummaryRow &)> &each) {
+            for (const WorkerSummaryRow &row : rows)
+                each(row);
+        },
+        all, period, workerSummaryBegin, workerSummaryLines, workerSummaryEnd);
+}
+
+report::Report workerSummaryReport(const ReportStore &store, const Period &period, ProductKind kind)
+{
+    const HouseholdTotals all = store.householdTotals(period);
+    return byWorker<WorkerSummaryRow>(
+        [&](const std::function<void(const WorkerSummaryRow &)> &each) {
+            store.workerSummary(period, kind, each);
+        },
+        all, period, workerSummaryBegin, workerSummaryLines, workerSummaryEnd);
 }
 
 report::Report productSummaryReport(const QList<ProductSummaryRow> &rows, const Period &period)

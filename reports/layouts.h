@@ -21,6 +21,11 @@ report::Report productDetailReport(const QList<ProductDetailRow> &rows, const Pe
 report::Report workerSummaryReport(const QList<WorkerSummaryRow> &rows, const HouseholdTotals &all,
                                    const Period &period);
 report::Report productSummaryReport(const QList<ProductSummaryRow> &rows, const Period &period);
+// The worker reports read straight from the store: the household totals,
+// then the rows laid into lines worker by worker as they arrive, never all
+// held at once.
+report::Report workerDetailReport(const ReportStore &store, const Period &period, ProductKind kind);
+report::Report workerSummaryReport(const ReportStore &store, const Period &period, ProductKind kind);
 
 // The product summary workbook: the captions in row 1, then a row per
 // product, operation and colour; names and operations as text, boxes and

@@ -5,6 +5,7 @@
 #include <QDate>
 #include <QList>
 #include <QString>
+#include <functional>
 
 namespace kordel::reports {
 
@@ -108,6 +109,12 @@ public:
     QList<WorkerDetailRow> workerDetail(const Period &period, ProductKind kind) const;
     QList<ProductDetailRow> productDetail(const Period &period, ProductKind kind) const;
     QList<WorkerSummaryRow> workerSummary(const Period &period, ProductKind kind) const;
+    // The same rows handed on one by one in the report's order and not
+    // kept: a month at ten times the factory has over half a million.
+    void workerDetail(const Period &period, ProductKind kind,
+                      const std::function<void(const WorkerDetailRow &)> &row) const;
+    void workerSummary(const Period &period, ProductKind kind,
+                       const std::function<void(const WorkerSummaryRow &)> &row) const;
     // The product report's rows in its order (good pieces, boxes rounded
     // to two places).
     QList<ProductSummaryRow> productSummary(const Period &period, ProductKind kind) const;

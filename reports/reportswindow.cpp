@@ -151,8 +151,7 @@ bool ReportsWindow::showWorkerDetail()
 {
     const Period p = period();
     const ProductKind k = kind();
-    return present(
-        [&] { return workerDetailReport(m_store.workerDetail(p, k), m_store.householdTotals(p), p); });
+    return present([&] { return workerDetailReport(m_store, p, k); });
 }
 
 bool ReportsWindow::showProductDetail()
@@ -166,8 +165,7 @@ bool ReportsWindow::showWorkerSummary()
 {
     const Period p = period();
     const ProductKind k = kind();
-    return present(
-        [&] { return workerSummaryReport(m_store.workerSummary(p, k), m_store.householdTotals(p), p); });
+    return present([&] { return workerSummaryReport(m_store, p, k); });
 }
 
 bool ReportsWindow::showProductSummary()

@@ -475,6 +475,7 @@ void PageLayout::paintPage(QPainter &painter, int page) const
                  i > first ? std::optional<LineKind>(m_lines.kind(i - 1)) : std::nullopt);
         y += rows * m_lineHeight;
     }
+    flushGlyphs(painter);
     paintFooter(painter, page);
 }
 
@@ -658,11 +659,37 @@ const PageLayout::Shaped &PageLayout::shape(const Row &row, int cell) const
 
 void PageLayout::paintShaped(QPainter &painter, const Shaped &shaped, qreal x, qreal baseline) const
 {
-    if (m_drawGlyphs) {
-        for (const QGlyphRun &run : shaped.runs)
-            painter.drawGlyphRun(QPointF(x, baseline - shaped.ascent), run);
-    } else {
+    if (!m_drawGlyphs) {
         painter.drawText(QPointF(x, baseline), shaped.text);
+        return;
+    }
+    const QPointF origin(x, baseline - shaped.ascent);
+    for (const QGlyphRun &run : shaped.runs) {
+        const QRawFont font = run.rawFont();
+        auto batch = std::find_if(m_glyphs.begin(), m_glyphs.end(),
+                                  [&](const Glyphs &glyphs) { return glyphs.font == font; });
+        if (batch == m_glyphs.end()) {
+            m_glyphs.append(Glyphs{font, {}, {}});
+            batch = m_glyphs.end() - 1;
+        }
+        batch->indexes.append(run.glyphIndexes());
+        for (const QPointF &position : run.positions())
+            batch->positions.append(origin + position);
+    }
+}
+
+void PageLayout::flushGlyphs(QPainter &painter) const
+{
+    for (Glyphs &glyphs : m_glyphs) {
+        if (glyphs.indexes.isEmpty())
+            continue;
+        QGlyphRun run;
+        run.setRawFont(glyphs.font);
+        run.setGlyphIndexes(glyphs.indexes);
+        run.setPositions(glyphs.positions);
+        painter.drawGlyphRun(QPointF(0, 0), run);
+        glyphs.indexes.clear();
+        glyphs.positions.clear();
     }
 }
 

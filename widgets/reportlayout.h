@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QPageLayout>
 #include <QPagedPaintDevice>
+#include <QRawFont>
 #include <QRectF>
 #include <optional>
 
@@ -136,6 +137,7 @@ private:
     const Shaped &shape(const Row &row, int cell) const;
     Shaped shapeText(const QString &text, bool bold) const;
     void paintShaped(QPainter &painter, const Shaped &shaped, qreal x, qreal baseline) const;
+    void flushGlyphs(QPainter &painter) const;
 
     int blockLength(qsizetype line) const;
     qreal lineHeight(qsizetype line) const { return rowsOf(line) * m_lineHeight; }
@@ -174,6 +176,16 @@ private:
     mutable QHash<LineTable::TextId, Shaped> m_shaped[2];
     mutable QHash<QString, Shaped> m_headShaped[2];
     mutable bool m_drawGlyphs = true;
+    // The glyphs of the page being painted, gathered by font and drawn as
+    // one run each at the page's end: a PDF pays for every run it is given
+    // (a text object and its state), not only for its glyphs.
+    struct Glyphs
+    {
+        QRawFont font;
+        QList<quint32> indexes;
+        QList<QPointF> positions;
+    };
+    mutable QList<Glyphs> m_glyphs;
 };
 
 } // namespace kordel::report

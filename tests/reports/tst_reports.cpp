@@ -1,4 +1,5 @@
 #include "core/datamodule.h"
+#include "db/dberror.h"
 #include "fixture.h"
 #include "pdftext.h"
 #include "reports/layouts.h"
@@ -84,6 +85,9 @@ private Q_SLOTS:
     void statementsMatchTheStoredOnes_data();
     void statementsMatchTheStoredOnes();
     void householdWithoutJournalCountsOnlyInTotals();
+    void streamedReportsMatchTheirRows_data();
+    void streamedReportsMatchTheirRows();
+    void householdOfNoWorkerDoesNotStopReports();
     void pdfMatchesGoldenText_data();
     void pdfMatchesGoldenText();
     void longReportRepeatsItsHead();
@@ -112,12 +116,13 @@ void TestReports::initTestCase()
 report::Report TestReports::build(const QString &which, ProductKind kind, const Period &period) const
 {
     const ReportStore store(m_db.data().connectionName());
+    // The worker reports as the window builds them, straight from the store.
     if (which == u"workers detail"_s)
-        return workerDetailReport(store.workerDetail(period, kind), store.householdTotals(period), period);
+        return workerDetailReport(store, period, kind);
     if (which == u"products detail"_s)
         return productDetailReport(store.productDetail(period, kind), period);
     if (which == u"workers"_s)
-        return workerSummaryReport(store.workerSummary(period, kind), store.householdTotals(period), period);
+        return workerSummaryReport(store, period, kind);
     return productSummaryReport(store.productSummary(period, kind), period);
 }
 
@@ -446,6 +451,63 @@ void TestReports::householdWithoutJournalCountsOnlyInTotals()
     const HouseholdTotals all = store.householdTotals(december);
     QCOMPARE(all.household.toString(2), u"230.00"_s); // 100 + 30 of the listed workers, 100 of Sidorov
     QCOMPARE(all.average.toString(2), u"120.00"_s);
+}
+
+void TestReports::streamedReportsMatchTheirRows_data()
+{
+    QTest::addColumn<QString>("report");
+    QTest::addColumn<int>("kind");
+    for (const QString &report : {u"workers detail"_s, u"workers"_s}) {
+        for (const ProductKind kind : {ProductKind::All, ProductKind::Finished, ProductKind::Blanks})
+            QTest::newRow(qPrintable(report + u' ' + QString::number(int(kind)))) << report << int(kind);
+    }
+}
+
+// The window builds a worker report as the rows arrive, worker by worker;
+// it must print what the report of all the rows read first prints.
+void TestReports::streamedReportsMatchTheirRows()
+{
+    QFETCH(QString, report);
+    QFETCH(int, kind);
+    const ReportStore store(m_db.data().connectionName());
+    const ProductKind k = ProductKind(kind);
+    const HouseholdTotals all = store.householdTotals(december);
+    const report::Report fromRows =
+        report == u"workers detail"_s ? workerDetailReport(store.workerDetail(december, k), all, december)
+                                      : workerSummaryReport(store.workerSummary(december, k), all, december);
+    const report::Report streamed = build(report, k);
+    QVERIFY(fromRows.lines.size() > 10);
+    QCOMPARE(texts(streamed), texts(fromRows));
+    QCOMPARE(streamed.title, fromRows.title);
+}
+
+// A household record whose person is no journal worker (an id past the
+// integers the journal keeps) is in no worker's figures and stops nothing.
+void TestReports::householdOfNoWorkerDoesNotStopReports()
+{
+    const report::Report detailBefore = build(u"workers detail"_s);
+    const report::Report summaryBefore = build(u"workers"_s);
+    m_db.exec(u"insert into accounts_dep.fatigue(id_p, id_o, id_nom, d_date, i_mnth, i_year, cnt, price) "
+              u"values (99999999999, 7777, 0, '2024-12-10', 12, 2024, 8, 10)"_s);
+    report::Report detail, summary;
+    try {
+        detail = build(u"workers detail"_s);
+        summary = build(u"workers"_s);
+    } catch (const DbError &e) {
+        m_db.exec(u"delete from accounts_dep.fatigue where id_p = 99999999999"_s);
+        QFAIL(qPrintable(e.message()));
+    }
+    m_db.exec(u"delete from accounts_dep.fatigue where id_p = 99999999999"_s);
+    // Only the report's household total takes it in.
+    auto workers = [](const report::Report &r) {
+        QStringList lines = texts(r);
+        while (!lines.isEmpty() && lines.constLast().startsWith(u'E'))
+            lines.removeLast();
+        return lines;
+    };
+    QCOMPARE(workers(detail), workers(detailBefore));
+    QCOMPARE(workers(summary), workers(summaryBefore));
+    QVERIFY(texts(detail).contains(L('E', {u"Хоз.р.:"_s, {}, {}, {}, {}, u"310.00"_s, u"258.33"_s})));
 }
 
 void TestReports::pdfMatchesGoldenText_data()
