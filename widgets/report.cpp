@@ -192,8 +192,11 @@ bool writeSheet(Workbook &book, const Report &report, const Progress &progress)
         sheet = book.addSheet();
         if (!sheet)
             return 0;
+        // The title and the period are text, even a period that reads as
+        // a number.
         CellOptions heading;
         heading.bold = true;
+        heading.kind = CellKind::Text;
         heading.spanning = true;
         int row = 1;
         if (!report.title.isEmpty())

@@ -947,6 +947,8 @@ void TestReport::workbookCellKindsAndPrinting_data()
     QTest::newRow("portrait, captions repeated") << QPageLayout::Portrait << QString() << u"2:2"_s;
     QTest::newRow("landscape, period and captions repeated")
         << QPageLayout::Landscape << u"Март 2025 г."_s << u"2:3"_s;
+    // A heading is text even where it reads as a number.
+    QTest::newRow("a year as the period") << QPageLayout::Landscape << u"2025"_s << u"2:3"_s;
 }
 
 // Money is a number shown with two decimals (three where the mask has
@@ -1023,6 +1025,12 @@ void TestReport::workbookCellKindsAndPrinting()
     }
     QVERIFY(book.cell(first + 3, 5).bold);
     QVERIFY(book.cell(first - 1, 5).bold); // the caption
+    QCOMPARE(book.cell(1, 1).format, u"@"_s);
+    if (!pageHeader.isEmpty()) {
+        QCOMPARE(book.cell(2, 1).type, u"string"_s);
+        QCOMPARE(book.cell(2, 1).value.toString(), pageHeader);
+        QCOMPARE(book.cell(2, 1).format, u"@"_s);
+    }
     // Shown with two decimals, the sum is wider than its text.
     QVERIFY(book.width(5) >= QString(u"107266.70"_s).size() + 1);
 
