@@ -44,6 +44,7 @@ public:
 
     // "Бригада" or "Покраска" of the daily journal.
     void open(Distribution kind);
+    using QDialog::open;
 
     void setPicker(PaidWorkerPicker *picker); // nullptr: the workers list; not owned
 

@@ -22,12 +22,12 @@ namespace kordel::sql {
 namespace {
 
 // One block of rows takes about this much memory, and from 16 to 512 rows.
-constexpr SQLLEN kBlockBytes = 256 * 1024;
+constexpr SQLLEN kBlockBytes = SQLLEN(256) * 1024;
 constexpr SQLLEN kMinBlockRows = 16;
 constexpr SQLLEN kMaxBlockRows = 512;
 // Room for a text of the block; a longer one is read again on its own.
 constexpr SQLLEN kTextCellBytes = 256;
-constexpr qsizetype kMaxReservedValues = 4 * 1024 * 1024;
+constexpr qsizetype kMaxReservedValues = qsizetype(4) * 1024 * 1024;
 
 // How a column's cells come from the driver, and the value each makes:
 // the same as Qt's ODBC driver makes them with numbers at high precision.
@@ -234,7 +234,7 @@ QVariant readWhole(SQLHSTMT statement, SQLUSMALLINT number, SQLULEN row, const C
     const SQLSMALLINT cType = wide ? SQL_C_WCHAR : SQL_C_CHAR;
     const SQLLEN unit = wide ? SQLLEN(sizeof(SQLWCHAR)) : 1;
     QByteArray whole;
-    QByteArray part(64 * 1024, Qt::Uninitialized);
+    QByteArray part(qsizetype(64) * 1024, Qt::Uninitialized);
     for (;;) {
         SQLLEN length = 0;
         const SQLRETURN r = SQLGetData(statement, number, cType, part.data(), part.size(), &length);
@@ -302,6 +302,8 @@ public:
         SQLFreeStmt(m_statement, SQL_UNBIND);
         SQLSetStmtAttr(m_statement, SQL_ATTR_ROW_STATUS_PTR, nullptr, 0);
         SQLSetStmtAttr(m_statement, SQL_ATTR_ROWS_FETCHED_PTR, nullptr, 0);
+        // ODBC takes an integer attribute in its pointer argument.
+        // NOLINTNEXTLINE(performance-no-int-to-ptr)
         SQLSetStmtAttr(m_statement, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(SQLULEN(1)), 0);
     }
     Unbinding(const Unbinding &) = delete;
@@ -418,6 +420,8 @@ bool readBlocks(const QSqlDatabase &db, QSqlQuery &query, Sink &sink, bool &stop
     SQLULEN fetched = 0;
     std::vector<SQLUSMALLINT> status(static_cast<std::size_t>(blockRows));
     if (!SQL_SUCCEEDED(SQLSetStmtAttr(statement, SQL_ATTR_ROW_ARRAY_SIZE,
+                                      // ODBC takes an integer attribute in its pointer argument.
+                                      // NOLINTNEXTLINE(performance-no-int-to-ptr)
                                       reinterpret_cast<SQLPOINTER>(SQLULEN(blockRows)), 0)) ||
         !SQL_SUCCEEDED(SQLSetStmtAttr(statement, SQL_ATTR_ROWS_FETCHED_PTR, &fetched, 0)) ||
         !SQL_SUCCEEDED(SQLSetStmtAttr(statement, SQL_ATTR_ROW_STATUS_PTR, status.data(), 0)))

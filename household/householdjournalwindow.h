@@ -31,6 +31,7 @@ public:
     // Opened from the daily journal on its date; the day-off box keeps its
     // state, since the date is set without the date-change rule.
     void open(const QDate &date);
+    using QDialog::open;
 
     QDate date() const;
     bool isDayOff() const;

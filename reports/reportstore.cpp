@@ -77,7 +77,7 @@ Decimal dec(const QSqlQuery &query, int column)
 QJsonArray jsonLines(const QVariant &text)
 {
     QJsonParseError error;
-    const QJsonArray lines = QJsonDocument::fromJson(text.toString().toUtf8(), &error).array();
+    QJsonArray lines = QJsonDocument::fromJson(text.toString().toUtf8(), &error).array();
     if (error.error != QJsonParseError::NoError)
         throw DbError(u"Неверный ответ сервера: "_s + error.errorString());
     return lines;

@@ -83,7 +83,7 @@ QString counted(const QString &text, int rows)
 class FigureBuilder
 {
 public:
-    FigureBuilder(QString caption, qint64 hours, Decimal money) : m_hours(hours), m_money(std::move(money))
+    FigureBuilder(QString caption, qint64 hours, Decimal money) : m_hours(hours), m_money(money)
     {
         m_figure.caption = std::move(caption);
         m_figure.base = Amount{m_hours, m_money, 0};
@@ -195,7 +195,7 @@ bool isWholeMonth(const Period &period)
 
 QString statementName(const Statement &statement)
 {
-    const QString number = u"№ "_s + QString::number(statement.workerId);
+    QString number = u"№ "_s + QString::number(statement.workerId);
     const QString name = statement.name.trimmed();
     if (name.isEmpty())
         return number;

@@ -248,7 +248,7 @@ Check MonthCheckStore::rebuild(const MonthPeriod &period, const ShiftSheetStore:
     Transaction transaction(m_data.connectionName());
     if (progress)
         progress(1);
-    if (const Check household = PieceworkStore(m_data).rebuild(period); household.isRefused())
+    if (Check household = PieceworkStore(m_data).rebuild(period); household.isRefused())
         return household;
     ShiftSheetStore(m_data).rebuild(period, [&progress](int step) {
         if (progress)
