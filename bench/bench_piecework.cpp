@@ -21,6 +21,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 #include <tuple>
@@ -45,20 +46,35 @@ QString monthRowsSql(const MonthPeriod &month)
                .arg(month.year);
 }
 
+// A number cell as the client's sheets show it: hours with the decimals
+// their text has ("0", "0.5" as "0.0"), money with at least two.
+void number(bench::DirectSheet &out, int column, int row, const QVariant &value, bool money)
+{
+    const QString text = monthCellText(value);
+    const qsizetype point = text.indexOf(u'.');
+    qsizetype decimals = point < 0 ? 0 : text.size() - point - 1;
+    if (money)
+        decimals = std::max<qsizetype>(decimals, 2);
+    const QByteArray format = decimals > 0 ? "0." + QByteArray(decimals, '0') : QByteArray("0");
+    out.number(column, row, text, false, format.constData());
+}
+
 // The piecework workbook written straight with libxlsxwriter: the cells
 // and widths the window's export gives it.
 void writeDirectly(const Dataset &sheet, const QString &title, const QString &path, bool withNight,
                    bool withRate)
 {
     bench::DirectSheet out(path);
+    // The month is text; the captions are plain bold cells, as the client's
+    // report layer writes them.
     out.text(1, 1, title, true, true);
-    out.text(1, 2, u"Фамилия И.О."_s, true, true);
+    out.text(1, 2, u"Фамилия И.О."_s, false, true);
     for (int day = 1; day <= 31; ++day)
         out.value(2 + day, 2, QString::number(day), true);
-    out.text(34, 2, u"Итого (ч.)"_s, true, true);
-    out.text(35, 2, u"Итого (р.)"_s, true, true);
+    out.text(34, 2, u"Итого (ч.)"_s, false, true);
+    out.text(35, 2, u"Итого (р.)"_s, false, true);
     if (withRate)
-        out.text(36, 2, u"Час (р.)"_s, true, true);
+        out.text(36, 2, u"Час (р.)"_s, false, true);
     int dayField[32] = {};
     for (int day = 1; day <= 31; ++day)
         dayField[day] = sheet.fieldIndex(u"d"_s + QString::number(day));
@@ -74,12 +90,12 @@ void writeDirectly(const Dataset &sheet, const QString &title, const QString &pa
             out.text(2, line, sheet.valueAt(row, night).toString(), true, false);
         for (int day = 1; day <= 31; ++day) {
             if (dayField[day] >= 0)
-                out.value(2 + day, line, monthCellText(sheet.valueAt(row, dayField[day])), false);
+                number(out, 2 + day, line, sheet.valueAt(row, dayField[day]), false);
         }
-        out.value(34, line, monthCellText(sheet.valueAt(row, hours)), false);
-        out.value(35, line, monthCellText(sheet.valueAt(row, money)), false);
+        number(out, 34, line, sheet.valueAt(row, hours), false);
+        number(out, 35, line, sheet.valueAt(row, money), true);
         if (withRate)
-            out.value(36, line, monthCellText(sheet.valueAt(row, rate)), false);
+            number(out, 36, line, sheet.valueAt(row, rate), true);
     }
     out.close();
 }

@@ -46,18 +46,18 @@ void writeDirectly(const QString &file, const MonthPeriod &p, const QList<MonthH
 {
     bench::DirectSheet sheet(file);
     sheet.text(1, 1, monthNames().at(p.month - 1) + u' ' + QString::number(p.year), true, true);
-    sheet.text(1, 2, u"Фамилия И.О."_s, true, true);
+    sheet.text(1, 2, u"Фамилия И.О."_s, false, true);
     for (int day = 1; day <= 31; ++day)
         sheet.number(day + 1, 2, QString::number(day), true);
-    sheet.text(33, 2, u"Итого"_s, true, true);
+    sheet.text(33, 2, u"Итого"_s, false, true);
     int row = 3;
     for (const MonthHoursLine &line : lines) {
         sheet.text(1, row, line.fio, true, false);
         for (int day = 0; day < 31; ++day) {
             if (line.days[std::size_t(day)])
-                sheet.number(day + 2, row, QString::number(*line.days[std::size_t(day)]), false);
+                sheet.number(day + 2, row, QString::number(*line.days[std::size_t(day)]), false, "0");
         }
-        sheet.number(33, row, QString::number(line.total()), false);
+        sheet.number(33, row, QString::number(line.total()), false, "0");
         ++row;
     }
     sheet.close();

@@ -110,12 +110,22 @@ void DirectSheet::text(int column, int row, const QString &text, bool textFormat
     widen(column - 1, text, bold);
 }
 
-void DirectSheet::number(int column, int row, const QString &text, bool bold)
+void DirectSheet::number(int column, int row, const QString &text, bool bold, const char *numberFormat)
 {
     if (text.isEmpty())
         return;
-    worksheet_write_number(m_sheet, lxw_row_t(row - 1), lxw_col_t(column - 1), text.toDouble(),
-                           format(false, bold));
+    lxw_format *f = format(false, bold);
+    if (numberFormat) {
+        lxw_format *&own = m_numberFormats[{numberFormat, bold}];
+        if (!own) {
+            own = workbook_add_format(m_book);
+            format_set_num_format(own, numberFormat);
+            if (bold)
+                format_set_bold(own);
+        }
+        f = own;
+    }
+    worksheet_write_number(m_sheet, lxw_row_t(row - 1), lxw_col_t(column - 1), text.toDouble(), f);
     widen(column - 1, text, bold);
 }
 

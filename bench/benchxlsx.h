@@ -5,6 +5,8 @@
 // comparison of two workbooks as an independent reader sees them.
 
 #include <QString>
+#include <map>
+#include <string>
 #include <vector>
 
 struct lxw_workbook;
@@ -27,8 +29,9 @@ public:
 
     // A text cell; an empty text writes nothing.
     void text(int column, int row, const QString &text, bool textFormat, bool bold);
-    // A number given as the text the client shows for it.
-    void number(int column, int row, const QString &text, bool bold);
+    // A number given as the text the client shows for it, shown with the
+    // number format (General when none).
+    void number(int column, int row, const QString &text, bool bold, const char *numberFormat = nullptr);
     // A cell without the text format: a plain number as a number, anything
     // else as text, as the client's writer decides.
     void value(int column, int row, const QString &text, bool bold);
@@ -41,6 +44,7 @@ private:
     lxw_workbook *m_book = nullptr;
     lxw_worksheet *m_sheet = nullptr;
     lxw_format *m_formats[4] = {};
+    std::map<std::pair<std::string, bool>, lxw_format *> m_numberFormats;
     std::vector<int> m_widths;
 };
 
