@@ -25,9 +25,9 @@ namespace {
 
 // The price list as a sheet: "Марка", "Операция", "Цена", "Вид" over a line
 // per operation; the price as money.
-report::SheetSpec priceListSheet(const QList<PriceExportRow> &rows)
+report::CellSheet priceListSheet(const QList<PriceExportRow> &rows)
 {
-    report::SheetSpec sheet;
+    report::CellSheet sheet;
     const CellOptions caption{true, CellKind::Text};
     const CellOptions text{false, CellKind::Text};
     const CellOptions money{false, CellKind::Money};
@@ -251,7 +251,7 @@ void PriceListWindow::openNorms()
 void PriceListWindow::exportToExcel()
 {
     guarded(this, [&] {
-        report::SheetSpec sheet;
+        report::CellSheet sheet;
         {
             BusyCursor busy;
             // Every operation, norm rows or not, whatever the filter shows.

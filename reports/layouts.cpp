@@ -397,9 +397,9 @@ report::Report productSummaryReport(const QList<ProductSummaryRow> &rows, const 
     return r;
 }
 
-report::SheetSpec productSummarySheet(const QList<ProductSummaryRow> &rows)
+report::CellSheet productSummarySheet(const QList<ProductSummaryRow> &rows)
 {
-    report::SheetSpec sheet;
+    report::CellSheet sheet;
     CellOptions caption;
     caption.bold = true;
     caption.kind = CellKind::Text;

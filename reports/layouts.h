@@ -30,7 +30,7 @@ report::Report workerSummaryReport(const ReportStore &store, const Period &perio
 // The product summary workbook: the captions in row 1, then a row per
 // product, operation and colour; names and operations as text, boxes and
 // pieces as numbers; printed one page wide with the captions on every page.
-report::SheetSpec productSummarySheet(const QList<ProductSummaryRow> &rows);
+report::CellSheet productSummarySheet(const QList<ProductSummaryRow> &rows);
 
 // The masks "#0.00" and "#0.000": rounded half away from zero.
 QString masked(const Decimal &value, int decimals);

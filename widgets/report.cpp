@@ -268,28 +268,28 @@ bool writeSheet(Workbook &book, const Report &report, const Progress &progress)
     return written;
 }
 
-bool writeSheet(Workbook &book, const SheetSpec &spec, const Progress &progress)
+bool writeSheet(Workbook &book, const CellSheet &described, const Progress &progress)
 {
-    Worksheet *sheet = book.addSheet(spec.name);
+    Worksheet *sheet = book.addSheet(described.name);
     if (!sheet)
         return false;
-    sheet->setPrintSetup(spec.print);
-    for (auto it = spec.columnWidths.begin(); it != spec.columnWidths.end(); ++it)
+    sheet->setPrintSetup(described.print);
+    for (auto it = described.columnWidths.begin(); it != described.columnWidths.end(); ++it)
         sheet->setColumnWidth(it.key(), it.value());
 
     // Row by row, whatever order the cells were put in, so that progress
     // counts finished rows.
-    QList<qsizetype> order(spec.cells.size());
+    QList<qsizetype> order(described.cells.size());
     std::iota(order.begin(), order.end(), 0);
     std::stable_sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) {
-        const SheetCell &x = spec.cells[a], &y = spec.cells[b];
+        const SheetCell &x = described.cells[a], &y = described.cells[b];
         return x.row != y.row ? x.row < y.row : x.column < y.column;
     });
     bool written = true;
     for (qsizetype k = 0; k < order.size(); ++k) {
-        const SheetCell &cell = spec.cells[order[k]];
+        const SheetCell &cell = described.cells[order[k]];
         written = sheet->write(cell.row, cell.column, cell.text, cell.options) && written;
-        if (progress && (k + 1 == order.size() || spec.cells[order[k + 1]].row != cell.row))
+        if (progress && (k + 1 == order.size() || described.cells[order[k + 1]].row != cell.row))
             progress(cell.row);
     }
     return written;
@@ -304,7 +304,7 @@ bool exportXlsx(const Report &report, ExcelWriter &writer, const Progress &progr
     return writer.saveAndOpen(book);
 }
 
-bool exportXlsx(const SheetSpec &sheet, ExcelWriter &writer, const Progress &progress)
+bool exportXlsx(const CellSheet &sheet, ExcelWriter &writer, const Progress &progress)
 {
     Workbook book(Workbook::Order::RowByRow);
     writeSheet(book, sheet, progress);

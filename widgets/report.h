@@ -220,7 +220,7 @@ QDialog *createPreview(const Report &report, QWidget *parent);
 
 // ---------------------------------------------------------------------------
 // Workbooks.  Every export describes its sheet as data, either as a report
-// table or as a SheetSpec of cells at fixed places, and writes it through
+// table or as a CellSheet of cells at fixed places, and writes it through
 // writeSheet(); exportXlsx() is the whole export a window runs.
 
 // One cell at a fixed place of a sheet; rows and columns count from 1 as the
@@ -235,7 +235,7 @@ struct SheetCell
 
 // A sheet whose cells sit at given rows and columns (a month timesheet with
 // its header cells at fixed places), with its print setup.
-struct SheetSpec
+struct CellSheet
 {
     // The sheet's tab name; "Лист1" when empty.
     QString name;
@@ -269,7 +269,7 @@ using Progress = std::function<void(int row)>;
 // row by row (Workbook::Order::RowByRow) takes either.  False when a cell or
 // the sheet cannot be written; the workbook's errorString() says where.
 bool writeSheet(Workbook &book, const Report &report, const Progress &progress = {});
-bool writeSheet(Workbook &book, const SheetSpec &sheet, const Progress &progress = {});
+bool writeSheet(Workbook &book, const CellSheet &sheet, const Progress &progress = {});
 
 // A whole export as the windows run it: a new workbook with the one sheet,
 // written row by row, saved in the writer's folder and opened for the user
@@ -278,7 +278,7 @@ bool writeSheet(Workbook &book, const SheetSpec &sheet, const Progress &progress
 // sheet's after the writer's export name and subject.  False when it
 // failed; the user has been told.
 bool exportXlsx(const Report &report, ExcelWriter &writer, const Progress &progress = {});
-bool exportXlsx(const SheetSpec &sheet, ExcelWriter &writer, const Progress &progress = {});
+bool exportXlsx(const CellSheet &sheet, ExcelWriter &writer, const Progress &progress = {});
 
 // Asks where to save a PDF (suggested name given); an empty answer cancels.
 // Tests replace it; an empty function brings back the file dialog.

@@ -1047,7 +1047,7 @@ void TestReport::workbookCellKindsAndPrinting()
 // in any order, the file named after what it holds, progress row by row.
 void TestReport::sheetOfFixedCells()
 {
-    report::SheetSpec sheet;
+    report::CellSheet sheet;
     sheet.name = u"Табель"_s;
     sheet.print.orientation = QPageLayout::Landscape;
     sheet.print.repeatFirstRow = 1;
@@ -1116,7 +1116,7 @@ void TestReport::sheetOfFixedCells()
 // of the first such cell and gets the rest.
 void TestReport::failedCellIsToldAndTheRestSaved()
 {
-    report::SheetSpec sheet;
+    report::CellSheet sheet;
     sheet.put(1, 1, u"Марка"_s);
     sheet.put(1048577, 2, u"за последней строкой"_s);
     sheet.put(2, 3, QString(40000, u'я')); // longer than a cell holds
