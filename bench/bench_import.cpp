@@ -244,9 +244,17 @@ int main(int argc, char *argv[])
     PQfinish(legacyConn);
     PQfinish(targetConn);
 
+    // The two databases go with the private server at the end of the run in
+    // any case; one that an autovacuum worker of the server still reads
+    // cannot be forced away by the bench's account.
     DataModule data;
     bench::connect(data);
-    for (const QString &name : {legacy, target})
-        sql::exec(data.connectionName(), u"drop database if exists "_s + name + u" with (force)"_s);
+    for (const QString &name : {legacy, target}) {
+        try {
+            sql::exec(data.connectionName(), u"drop database if exists "_s + name + u" with (force)"_s);
+        } catch (const DbError &e) {
+            bench::note(u"import: database "_s + name + u" left for the server's end: "_s + e.message());
+        }
+    }
     return bench::failedChecks() ? 1 : 0;
 }
