@@ -60,10 +60,22 @@ $$ select (array['Январь', 'Февраль', 'Март', 'Апрель', '
 -- is refused.  The error has SQLSTATE KD001 and the message the client
 -- shows as it is.  Volatile, so that the look-up sees a close committed
 -- while it waited.
+--
+-- A month found open is remembered until the transaction ends (a setting
+-- local to it): holding the shared lock, no other transaction can close
+-- the month meanwhile, so of a statement that writes thousands of rows
+-- only the first is checked.  A close in this transaction itself forgets
+-- it (month_close_forget).
 create or replace function accounts_dep.month_guard(y integer, m integer) returns void
 language plpgsql volatile as $$
+declare
+    seen text;
 begin
     if y is null or m is null or m not between 1 and 12 then
+        return;
+    end if;
+    seen := 'kordel.month_open_' || y || '_' || m;
+    if current_setting(seen, true) = 'on' then
         return;
     end if;
     perform pg_advisory_xact_lock_shared(accounts_dep.month_lock_key(y, m));
@@ -74,7 +86,19 @@ begin
             message = 'Месяц ' || accounts_dep.month_title(y, m) || ' закрыт, изменения запрещены.',
             hint = 'Закрытый месяц открывает администратор в окне "Проверка и закрытие месяца".';
     end if;
+    perform set_config(seen, 'on', true);
 end $$;
+
+create or replace function accounts_dep.month_close_forget() returns trigger
+language plpgsql as $$
+begin
+    perform set_config('kordel.month_open_' || new.year || '_' || new.month, '', true);
+    return null;
+end $$;
+
+drop trigger if exists month_close_forget on accounts_dep.month_close;
+create trigger month_close_forget after insert or update on accounts_dep.month_close
+    for each row execute function accounts_dep.month_close_forget();
 
 -- A journal row or household record belongs to the month of its day; a
 -- household record also to the month its i_year and i_mnth name, when they

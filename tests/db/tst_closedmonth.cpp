@@ -228,6 +228,41 @@ private Q_SLOTS:
         QCOMPARE(m_db.count(u"accounts_dep.smena where time=8"_s), 2);
     }
 
+    // A month found open is checked once a transaction; a close in the same
+    // transaction is still seen by its next write, and the next
+    // transaction checks again.
+    void closeWithinTheWritingTransactionIsSeen()
+    {
+        m_db.exec(u"delete from accounts_dep.month_close"_s);
+        const QString connection = m_db.data().connectionName();
+        QString refusal;
+        {
+            Transaction transaction(connection);
+            m_db.exec(u"update accounts_dep.smena set time=7 where data='2025-03-31'"_s);
+            m_db.exec(u"update accounts_dep.h_tabel set d1=7 where month=3"_s);
+            m_db.exec(u"insert into accounts_dep.month_close(year, month, closed_role, closed_host) "
+                      "values (2025, 3, 'Администратор', 'test')"_s);
+            try {
+                m_db.exec(u"update accounts_dep.smena set time=6 where data='2025-03-31'"_s);
+            } catch (const DbError &e) {
+                refusal = e.closedMonthRefusal();
+            }
+        }
+        QCOMPARE(refusal, kClosed);
+        // Rolled back: open again, and written in a transaction of its own.
+        m_db.exec(u"update accounts_dep.smena set time=6 where data='2025-03-31'"_s);
+        m_db.exec(u"insert into accounts_dep.month_close(year, month, closed_role, closed_host) "
+                  "values (2025, 3, 'Администратор', 'test')"_s);
+        refusal.clear();
+        try {
+            m_db.exec(u"update accounts_dep.h_tabel set d1=5 where month=3"_s);
+        } catch (const DbError &e) {
+            refusal = e.closedMonthRefusal();
+        }
+        QCOMPARE(refusal, kClosed);
+        QCOMPARE(m_db.count(u"accounts_dep.smena where time=6"_s), 1);
+    }
+
 private:
     QString snapshot() const
     {
