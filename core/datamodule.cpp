@@ -4,14 +4,33 @@
 
 #include <QSqlDatabase>
 #include <QSqlError>
+#include <mutex>
 
 using namespace Qt::StringLiterals;
 
 namespace kordel {
 
+namespace {
+
+// Timestamps are read as local times.  With TZ unset the C library looks at
+// /etc/localtime again for every one it converts (a journal of thousands of
+// rows paid a file system call per row); named, the zone is read once.  Done
+// by the first data module, which the program makes before any other thread.
+void nameLocalTimeZone()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        if (!qEnvironmentVariableIsSet("TZ"))
+            qputenv("TZ", ":/etc/localtime");
+    });
+}
+
+} // namespace
+
 DataModule::DataModule(QObject *parent, const QString &connectionName)
     : QObject(parent), m_connectionName(connectionName)
 {
+    nameLocalTimeZone();
     setObjectName(u"DataModule6"_s);
     m_control = new Dataset(m_connectionName, u"Control"_s, QString(), this);
 }
