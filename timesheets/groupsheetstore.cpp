@@ -89,7 +89,9 @@ void GroupSheetStore::openSheet(GroupSheetKind kind, const MonthPeriod &period) 
 // kopecks as the views round it and the lines of the month are summed once
 // per worker and group, in whole kopecks, before the names are joined on the
 // columns' own types (a household record's worker is an id of the worker
-// book, 1..999999).
+// book, 1..999999).  The lines are sorted by the places of their group and
+// worker in the books' own order: the names are compared once per book
+// row, not once per comparison of a month's lines.
 QString GroupSheetStore::payrollSql()
 {
     return u"select p.fio, i.s_caption s_nom, i.id id_nom, e.money::numeric(15,2) sum_all, "
@@ -104,9 +106,11 @@ QString GroupSheetStore::payrollSql()
            "     join cmn_gds_and_srv.gds_and_srv g on g.id = s.i_id and g.id_msm_bs = 6\n"
            "    where s.data<:data4 and s.data>=:data3) r\n"
            " group by r.w_id, r.id_nom) e\n"
-           "join accounts_dep.person p on p.id = e.w_id\n"
-           "join cmn_classifier.item i on i.id = e.id_nom\n"
-           "order by i.s_caption, i.id, p.fio, p.id"_s;
+           "join (select id, fio, row_number() over (order by fio, id) as place from accounts_dep.person) p "
+           "on p.id = e.w_id\n"
+           "join (select id, s_caption, row_number() over (order by s_caption, id) as place "
+           "from cmn_classifier.item) i on i.id = e.id_nom\n"
+           "order by i.place, p.place"_s;
 }
 
 void GroupSheetStore::openPayroll(const MonthPeriod &period) const
