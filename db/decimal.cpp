@@ -1,5 +1,8 @@
 #include "db/decimal.h"
 
+#include <QVarLengthArray>
+#include <limits>
+
 using namespace Qt::StringLiterals;
 
 namespace kordel {
@@ -7,13 +10,17 @@ namespace {
 
 constexpr int kMaxScale = 18;
 
-__int128 pow10(int n)
+constexpr __int128 pow10(int n)
 {
     __int128 result = 1;
     while (n-- > 0)
         result *= 10;
     return result;
 }
+
+// More digits than any amount has; checked on every digit parsed, so known
+// before the program runs.
+constexpr __int128 kMaxUnits = pow10(30);
 
 // Integer division rounded half away from zero.
 __int128 divRound(__int128 a, __int128 b)
@@ -58,7 +65,7 @@ std::optional<Decimal> Decimal::parse(QStringView text)
                 ++scale;
             }
             units = units * 10 + (c.unicode() - u'0');
-            if (units > pow10(30))
+            if (units > kMaxUnits)
                 return std::nullopt;
         } else {
             return std::nullopt;
@@ -160,19 +167,34 @@ QString Decimal::toString(int decimals) const
 {
     const Decimal d = withScale(decimals);
     const bool negative = d.m_units < 0;
-    __int128 u = negative ? -d.m_units : d.m_units;
-    QString digits;
-    do {
-        digits.prepend(QChar(u'0' + int(u % 10)));
-        u /= 10;
-    } while (u > 0);
+    auto u = static_cast<unsigned __int128>(negative ? -d.m_units : d.m_units);
+    // The digits from the last; 64 bits hold every amount a factory has, and
+    // dividing them is many times cheaper than dividing 128.
+    QVarLengthArray<char16_t, 64> digits;
+    if (u <= std::numeric_limits<quint64>::max()) {
+        auto v = quint64(u);
+        do {
+            digits.append(char16_t(u'0' + v % 10));
+            v /= 10;
+        } while (v > 0);
+    } else {
+        do {
+            digits.append(char16_t(u'0' + int(u % 10)));
+            u /= 10;
+        } while (u > 0);
+    }
     while (digits.size() <= decimals)
-        digits.prepend(u'0');
-    if (decimals > 0)
-        digits.insert(digits.size() - decimals, u'.');
+        digits.append(u'0');
+    QString text;
+    text.reserve(digits.size() + 2);
     if (negative)
-        digits.prepend(u'-');
-    return digits;
+        text += u'-';
+    for (qsizetype i = digits.size() - 1; i >= 0; --i) {
+        text += QChar(digits[i]);
+        if (i == decimals && decimals > 0)
+            text += u'.';
+    }
+    return text;
 }
 
 QString Decimal::toString() const

@@ -27,6 +27,10 @@ private Q_SLOTS:
         QTest::newRow("letters") << u"12a"_s << false << QString();
         QTest::newRow("empty") << QString() << false << QString();
         QTest::newRow("only a point") << u"."_s << false << QString();
+        QTest::newRow("beyond 64 bits")
+            << u"98765432109876543210.123"_s << true << u"98765432109876543210.123"_s;
+        QTest::newRow("negative beyond 64 bits")
+            << u"-98765432109876543210.5"_s << true << u"-98765432109876543210.5"_s;
     }
     void parse()
     {
@@ -49,6 +53,9 @@ private Q_SLOTS:
         // 1.005 is 1.00499999... as a double; the decimal value rounds up.
         QTest::newRow("binary artefact") << u"1.005"_s << 2 << u"1.01"_s;
         QTest::newRow("shorter stays") << u"8.7"_s << 2 << u"8.70"_s;
+        QTest::newRow("fraction only") << u"0.05"_s << 2 << u"0.05"_s;
+        QTest::newRow("negative rounded to zero") << u"-0.004"_s << 2 << u"0.00"_s;
+        QTest::newRow("whole") << u"35"_s << 0 << u"35"_s;
     }
     void rounding()
     {
