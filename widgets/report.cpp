@@ -2,9 +2,11 @@
 
 #include "widgets/excelwriter.h"
 #include "widgets/messages.h"
+#include "widgets/pdfjoin.h"
 #include "widgets/reportlayout.h"
 #include "widgets/reportpreview.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -13,9 +15,12 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
+#include <QSaveFile>
+#include <QThread>
 #include <algorithm>
 #include <memory>
 #include <numeric>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -134,20 +139,36 @@ QString detail::askPdfPath(QWidget *parent, const Report &report)
     return QFileDialog::getSaveFileName(parent, u"Сохранить в PDF"_s, suggested, u"PDF (*.pdf)"_s);
 }
 
-int paintPages(const Report &report, QPagedPaintDevice &device)
+namespace {
+
+// Paints the pages of the part'th of `parts` equal page ranges; returns the
+// report's page count, 0 when the device cannot be painted.  Each painter
+// needs a layout of its own: a layout keeps what it has drawn for the next
+// pages.
+int paintPageRange(const Report &report, QPagedPaintDevice &device, int part, int parts)
 {
     QPainter painter;
     if (!painter.begin(&device))
         return 0;
     const QRect paper = device.pageLayout().paintRectPixels(device.logicalDpiX());
     const PageLayout layout(report, device, QRectF(0, 0, paper.width(), paper.height()));
-    for (int page = 0; page < layout.pageCount(); ++page) {
-        if (page > 0)
+    const int count = layout.pageCount();
+    const int from = int(qint64(count) * part / parts);
+    const int to = int(qint64(count) * (part + 1) / parts);
+    for (int page = from; page < to; ++page) {
+        if (page > from)
             device.newPage();
         layout.paintPage(painter, page);
     }
     painter.end();
-    return layout.pageCount();
+    return count;
+}
+
+} // namespace
+
+int paintPages(const Report &report, QPagedPaintDevice &device)
+{
+    return paintPageRange(report, device, 0, 1);
 }
 
 int print(const Report &report, QPrinter &printer)
@@ -156,15 +177,61 @@ int print(const Report &report, QPrinter &printer)
     return paintPages(report, printer);
 }
 
-bool writePdf(const Report &report, const QString &path)
+namespace {
+
+void setUpPdf(QPdfWriter &writer, const Report &report)
 {
-    QPdfWriter writer(path);
     writer.setCreator(u"Табель"_s);
     writer.setTitle(detail::documentName(report));
     writer.setResolution(1200);
     detail::setPage(writer, report);
-    // QPdfWriter opens the file only when painting begins.
-    return paintPages(report, writer) > 0;
+}
+
+// Below this many lines a report is written by one thread; a PDF of a few
+// hundred pages takes a second at most.
+constexpr qsizetype kLinesForParts = 20000;
+
+} // namespace
+
+bool writePdf(const Report &report, const QString &path)
+{
+    // A PDF costs most in the writer's work on every glyph and in
+    // compressing every page, which it does page after page: a big report
+    // is written in page ranges by as many threads as there are cores, each
+    // into a PDF of its own, and the parts joined.
+    const int parts = std::min(QThread::idealThreadCount(), 4);
+    if (report.lines.size() < kLinesForParts || parts < 2) {
+        QPdfWriter writer(path);
+        setUpPdf(writer, report);
+        // QPdfWriter opens the file only when painting begins.
+        return paintPages(report, writer) > 0;
+    }
+    QList<QByteArray> written(parts);
+    QList<int> counts(parts, 0);
+    std::vector<std::unique_ptr<QThread>> threads;
+    for (int part = 0; part < parts; ++part) {
+        threads.emplace_back(QThread::create([&, part] {
+            QBuffer buffer(&written[part]);
+            buffer.open(QIODevice::WriteOnly);
+            QPdfWriter writer(&buffer);
+            setUpPdf(writer, report);
+            counts[part] = paintPageRange(report, writer, part, parts);
+        }));
+        threads.back()->start();
+    }
+    for (const auto &thread : threads)
+        thread->wait();
+    if (std::find(counts.cbegin(), counts.cend(), 0) != counts.cend())
+        return false;
+    // A part with no pages of its own (fewer pages than parts) still has a
+    // blank page: it is left out.
+    QList<QByteArray> withPages;
+    for (int part = 0; part < parts; ++part) {
+        if (qint64(counts[part]) * (part + 1) / parts > qint64(counts[part]) * part / parts)
+            withPages << written[part];
+    }
+    QSaveFile file(path);
+    return file.open(QIODevice::WriteOnly) && detail::joinPdfs(withPages, file) && file.commit();
 }
 
 QDialog *createPreview(const Report &report, QWidget *parent)

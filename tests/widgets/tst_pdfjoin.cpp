@@ -3,6 +3,8 @@
 
 #include "pdftext.h"
 #include "widgets/pdfjoin.h"
+#include "widgets/report.h"
+#include "widgets/reportpreview.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -81,7 +83,50 @@ private Q_SLOTS:
         QVERIFY(check.waitForFinished(60000));
         QCOMPARE(check.exitCode(), 0);
         QVERIFY2(check.readAllStandardError().isEmpty(), "pdfinfo had to mend the file");
-        QVERIFY(QString::fromUtf8(check.readAllStandardOutput()).contains(QRegularExpression(u"Title: +Отчёт"_s)));
+        QVERIFY(QString::fromUtf8(check.readAllStandardOutput())
+                    .contains(QRegularExpression(u"Title: +Отчёт"_s)));
+    }
+
+    // A report big enough to be written by several threads reads as the
+    // one written page after page: as many pages, every line once, in order,
+    // the page numbers of the whole.
+    void bigReportWrittenInParts()
+    {
+        report::Report big;
+        big.title = u"Отчет по рабочим"_s;
+        big.pageHeader = u"Март 2025 г."_s;
+        big.columns = {report::Column{u"Работник"_s, 3, Qt::AlignLeft},
+                       report::Column{u"Сумма"_s, 1, Qt::AlignRight, CellKind::Money}};
+        constexpr int lines = 24000;
+        for (int i = 1; i <= lines; ++i)
+            big.lines << report::Line{report::LineKind::Detail,
+                                      {u"Строка %1 О'Нил"_s.arg(i), u"%1.50"_s.arg(i)}};
+        big.lines << report::Line{report::LineKind::ReportFooter, {u"Итого:"_s, u"288012000.00"_s}, true};
+
+        // The preview lays the pages out as the PDF has them.
+        const int pages = report::PreviewDialog(big).pageCount();
+        QVERIFY(pages > 100);
+
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"big.pdf"_s);
+        QVERIFY(report::writePdf(big, path));
+        QCOMPARE(test::pdfPageCount(path), pages);
+        const QStringList text = test::pdfPages(path);
+        QCOMPARE(text.size(), pages);
+        int next = 1;
+        for (int page = 0; page < pages; ++page) {
+            const QStringList pageLines = test::squeezedLines(text[page]);
+            QVERIFY2(pageLines.contains(u"Страница %1 из %2"_s.arg(page + 1).arg(pages)),
+                     qPrintable(text[page].right(200)));
+            for (const QString &line : pageLines) {
+                if (!line.startsWith(u"Строка "_s))
+                    continue;
+                QCOMPARE(line, u"Строка %1 О'Нил %1.50"_s.arg(next));
+                ++next;
+            }
+        }
+        QCOMPARE(next, lines + 1);
+        QVERIFY(text.last().contains(u"Итого:"_s));
     }
 
     void refusesWhatIsNoPdf_data()
