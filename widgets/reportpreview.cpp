@@ -121,6 +121,7 @@ protected:
             if (rect.intersects(event->rect()))
                 painter.drawImage(rect.topLeft(), m_dialog.pageImage(p + 1));
         }
+        m_dialog.pagesPainted();
     }
 
     void resizeEvent(QResizeEvent *event) override
@@ -196,8 +197,15 @@ PreviewDialog::PreviewDialog(std::unique_ptr<Feed> feed, QWidget *parent)
         connect(&m_reader, &QTimer::timeout, this, &PreviewDialog::readNext);
     }
     setUp();
-    if (m_feed)
+}
+
+void PreviewDialog::pagesPainted()
+{
+    // The rest is read once the first pages are on the screen, not before.
+    if (m_feed && !m_readingStarted) {
+        m_readingStarted = true;
         m_reader.start();
+    }
 }
 
 void PreviewDialog::setUp()

@@ -86,6 +86,7 @@ Q_SIGNALS:
 private:
     friend class PageView;
     void setUp();
+    void pagesPainted();
     void readNext();
     void stopReading();
     void showCount();
@@ -111,6 +112,7 @@ private:
     QLabel *m_pageCount = nullptr;
     std::unique_ptr<Feed> m_feed; // while lines are still to be read
     QTimer m_reader;
+    bool m_readingStarted = false;
     bool m_complete = true;
     QList<QAction *> m_wholeReport; // print, PDF, workbook
 };
