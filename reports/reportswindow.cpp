@@ -194,9 +194,7 @@ bool ReportsWindow::showProductSummary()
 
 bool ReportsWindow::showStatements()
 {
-    const Period p = period();
-    const ProductKind k = kind();
-    return present([&] { return statementsReport(m_statements.statements(p, k), p); });
+    return present(statementsFeed(m_statements, period(), kind()));
 }
 
 void ReportsWindow::exportSummary()
