@@ -29,8 +29,8 @@ report::Report productSummaryReport(const QList<ProductSummaryRow> &rows, const 
 // little more than one statement for the period.
 struct WorkerBatches
 {
-    int first = 150;
-    int later = 1500;
+    int first = 40;
+    int later = 1000;
 };
 
 // The worker reports read from the store batch by batch: the household
