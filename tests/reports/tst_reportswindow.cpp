@@ -81,6 +81,7 @@ private Q_SLOTS:
     void reportOpensInThePreview();
     void workerReportsAreReadIntoThePreview_data();
     void workerReportsAreReadIntoThePreview();
+    void failedFirstBatchOpensNoPreview();
     void statementsOfEveryWorker_data();
     void statementsOfEveryWorker();
     void databaseErrorIsShownAndWindowStaysUsable();
@@ -273,6 +274,22 @@ void TestReportsWindow::workerReportsAreReadIntoThePreview()
     QVERIFY(whole.lines.size() > 10);
     QCOMPARE(seen, expected);
     QVERIFY(m_messages.shown.isEmpty());
+}
+
+// The first workers' rows are read before the preview opens: when the
+// database refuses them the user is told and no preview opens.
+void TestReportsWindow::failedFirstBatchOpensNoPreview()
+{
+    ReportsWindow window(m_db.data());
+    window.setClock([] { return QDate(2025, 1, 15); });
+    window.prepare();
+    m_db.exec(u"alter table accounts_dep.vid_oper rename to vid_oper_away"_s);
+    const QString seen = test::modalAfter([&] { test::button(&window, u"Button4"_s)->click(); });
+    m_db.exec(u"alter table accounts_dep.vid_oper_away rename to vid_oper"_s);
+    QCOMPARE(seen, u"none"_s);
+    QCOMPARE(m_messages.shown.size(), 1);
+    QVERIFY(m_messages.lastText().contains(u"vid_oper"_s));
+    QVERIFY(QApplication::overrideCursor() == nullptr);
 }
 
 void TestReportsWindow::statementsOfEveryWorker_data()
