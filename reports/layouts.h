@@ -30,7 +30,7 @@ report::Report productSummaryReport(const QList<ProductSummaryRow> &rows, const 
 struct WorkerBatches
 {
     int first = 40;
-    int later = 1000;
+    int later = 600;
 };
 
 // The worker reports read from the store batch by batch: the household

@@ -463,7 +463,7 @@ void TestReports::streamedReportsMatchTheirRows_data()
         for (const ProductKind kind : {ProductKind::All, ProductKind::Finished, ProductKind::Blanks}) {
             // As the window reads it (one batch here), and a worker or two
             // at a time: the namesakes and Петров fall into batches apart.
-            for (const auto &[first, later] : {std::pair(40, 1000), std::pair(1, 1), std::pair(1, 2)})
+            for (const auto &[first, later] : {std::pair(40, 600), std::pair(1, 1), std::pair(1, 2)})
                 QTest::newRow(
                     qPrintable(u"%1 %2 by %3,%4"_s.arg(report).arg(int(kind)).arg(first).arg(later)))
                     << report << int(kind) << first << later;
