@@ -550,7 +550,8 @@ void PageLayout::paintPage(QPainter &painter, int page) const
     m_drawGlyphs = painter.paintEngine() && painter.paintEngine()->type() != QPaintEngine::Picture;
     qreal y = paintHead(painter, page);
     const qsizetype first = m_pageStarts[page];
-    const qsizetype end = page + 1 < pageCount() ? m_pageStarts[page + 1] : m_lines.size();
+    // Lines added since the layout was extended are not on its pages yet.
+    const qsizetype end = page + 1 < pageCount() ? m_pageStarts[page + 1] : m_measured;
     for (qsizetype i = first; i < end; ++i) {
         const int rows = rowsOf(i);
         paintRow(painter, tableRow(i), rows, y,
