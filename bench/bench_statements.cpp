@@ -1,7 +1,7 @@
 // The pay statements of the reports window (Form18, "Расчётные листки") and
 // of the piecework timesheet's context menu over the measured month: one
-// worker's statement computed and shown, every worker's computed with the
-// first preview page, the whole PDF; where the time goes; and every
+// worker's statement computed and shown, every worker's read into the
+// preview (its first page, then the whole), the whole PDF; where the time goes; and every
 // worker's statement reconciled with the windows whose figures it explains.
 
 #include "bench/benchsupport.h"
@@ -17,6 +17,7 @@
 
 #include <QApplication>
 #include <QDate>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <cstdio>
 
@@ -32,6 +33,47 @@ QStringList texts(const report::Report &r)
     for (const report::Line &line : r.lines)
         lines << line.cells.join(u'|');
     return lines;
+}
+
+// The preview of a feed as "Расчётные листки" opens it: the first
+// workers' statements read, laid out and the first page painted; then the
+// rest read into the preview while it is shown.
+struct FeedRun
+{
+    double firstPageMs = 0;
+    double wholeMs = 0;
+    int firstPages = 0;
+    int pages = 0;
+    qsizetype lines = 0;
+    bool complete = false;
+};
+
+FeedRun previewFeed(const std::function<std::unique_ptr<report::Feed>()> &feed, int runs)
+{
+    QList<double> firsts, wholes;
+    FeedRun last;
+    for (int run = 0; run < runs; ++run) {
+        QElapsedTimer clock;
+        clock.start();
+        report::PreviewDialog preview(feed());
+        preview.resize(1000, 800);
+        preview.show();
+        // Layout and paint only: the reading goes on from the event loop.
+        QCoreApplication::sendPostedEvents();
+        (void)preview.grab();
+        firsts << double(clock.nsecsElapsed()) / 1e6;
+        last.firstPages = preview.pageCount();
+        while (preview.isReading())
+            QApplication::processEvents();
+        (void)preview.grab();
+        wholes << double(clock.nsecsElapsed()) / 1e6;
+        last.pages = preview.pageCount();
+        last.lines = preview.report().lines.size();
+        last.complete = preview.isComplete();
+    }
+    last.firstPageMs = bench::median(firsts);
+    last.wholeMs = bench::median(wholes);
+    return last;
 }
 
 } // namespace
@@ -75,25 +117,26 @@ int main(int argc, char **argv)
         bench::figure(u"statement.one.computed"_s, u"Расчётный листок: one worker computed"_s,
                       bench::medianMs(21, [&] { store.statement(period, nextWorker()); }));
 
-        // Every worker: what "Расчётные листки" does, up to the first page.
-        report::Report all;
-        QList<Statement> statements;
-        int pages = 0;
-        const double firstPage = bench::medianMs(3, [&] {
-            statements = store.statements(period, ProductKind::All);
-            all = statementsReport(statements, period);
-            report::PreviewDialog preview(all);
-            preview.resize(1000, 800);
-            bench::showPainted(preview);
-            pages = preview.pageCount();
-        });
-        bench::figure(
-            u"statement.all.first_page"_s,
-            u"Расчётные листки: all computed, preview, first page (%1 workers, %2 lines, %3 pages)"_s
-                .arg(statements.size())
-                .arg(all.lines.size())
-                .arg(pages),
-            firstPage, bench::Target::underMs(1000));
+        // Every worker: what "Расчётные листки" does, up to the first page,
+        // and the whole read into the preview.
+        const QList<Statement> statements = store.statements(period, ProductKind::All);
+        const report::Report all = statementsReport(statements, period);
+        const FeedRun read = previewFeed([&] { return statementsFeed(store, period, ProductKind::All); }, 3);
+        const int pages = read.pages;
+        const double firstPage = read.firstPageMs;
+        bench::figure(u"statement.all.first_page"_s,
+                      u"Расчётные листки: preview, first page (%1 of %2 pages in; %3 workers, %4 lines)"_s
+                          .arg(read.firstPages)
+                          .arg(pages)
+                          .arg(statements.size())
+                          .arg(read.lines),
+                      firstPage, bench::Target::underMs(1000));
+        bench::figure(u"statement.all.whole_read"_s,
+                      u"Расчётные листки: every statement read into the preview"_s, read.wholeMs);
+        bench::check(u"statement.all.batches"_s,
+                     read.complete &&
+                         texts(report::drain(*statementsFeed(store, period, ProductKind::All))) == texts(all),
+                     u"the statements read batch by batch are those of all the workers at once"_s);
         // Where the time goes.
         QList<StatementSource> sources;
         bench::figure(u"statement.all.read"_s, u"Расчётные листки: rows read"_s,
@@ -174,18 +217,16 @@ int main(int argc, char **argv)
                 sql::exec(connection,
                           u"analyze accounts_dep.smena, accounts_dep.fatigue, accounts_dep.h_tabel, "
                           "accounts_dep.person, cmn_contractor.person"_s);
-                qsizetype tenfold = 0;
-                const double big = bench::medianMs(1, [&] {
-                    const QList<Statement> list = store.statements(period, ProductKind::All);
-                    tenfold = list.size();
-                    report::PreviewDialog preview(statementsReport(list, period));
-                    preview.resize(1000, 800);
-                    bench::showPainted(preview);
-                });
+                const FeedRun big =
+                    previewFeed([&] { return statementsFeed(store, period, ProductKind::All); }, 1);
                 bench::figure(
                     u"statement.tenfold.first_page"_s,
-                    u"Расчётные листки: ten times the workers (%1), all computed, first page"_s.arg(tenfold),
-                    big, bench::Target::ratioAtMost(12), firstPage);
+                    u"Расчётные листки: ten times the workers (%1 pages), first page"_s.arg(big.pages),
+                    big.firstPageMs, bench::Target::ratioAtMost(12), firstPage);
+                bench::figure(
+                    u"statement.tenfold.whole_read"_s,
+                    u"Расчётные листки: ten times the workers, every statement read into the preview"_s,
+                    big.wholeMs, bench::Target::ratioAtMost(12), read.wholeMs);
                 const double bigOne = bench::medianMs(21, [&] {
                     report::PreviewDialog preview(
                         statementReport(store.statement(period, nextWorker() + shift * 5)));

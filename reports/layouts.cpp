@@ -222,16 +222,6 @@ report::Report workerDetailReport(const QList<WorkerDetailRow> &rows, const Hous
         all, period, workerDetailBegin, workerDetailLines, workerDetailEnd);
 }
 
-report::Report workerDetailReport(const ReportStore &store, const Period &period, ProductKind kind)
-{
-    const HouseholdTotals all = store.householdTotals(period);
-    return byWorker<WorkerDetailRow>(
-        [&](const std::function<void(const WorkerDetailRow &)> &each) {
-            store.workerDetail(period, kind, each);
-        },
-        all, period, workerDetailBegin, workerDetailLines, workerDetailEnd);
-}
-
 report::Report productDetailReport(const QList<ProductDetailRow> &rows, const Period &period)
 {
     report::Report r = titled(u"Детальный отчет по продукции"_s, period);
@@ -359,14 +349,98 @@ report::Report workerSummaryReport(const QList<WorkerSummaryRow> &rows, const Ho
         all, period, workerSummaryBegin, workerSummaryLines, workerSummaryEnd);
 }
 
+namespace {
+
+// A worker report read batch by batch of workers in the report's order.
+// Each batch's rows are read whole before they become lines, so a failed
+// read leaves the report at the end of a batch.
+template <typename Row> class WorkerFeed : public report::Feed
+{
+public:
+    using Read = void (ReportStore::*)(const Period &, ProductKind, const QList<int> &,
+                                       const std::function<void(const Row &)> &) const;
+    using Begin = report::Report (*)(const Period &);
+    using Lines = void (*)(report::Report &, const QList<Row> &, Decimal &, Decimal &);
+    using End = void (*)(report::Report &, const HouseholdTotals &, const Decimal &, const Decimal &);
+
+    WorkerFeed(const ReportStore &store, const Period &period, ProductKind kind, WorkerBatches batches,
+               Read read, Begin begin, Lines lines, End end)
+        : m_store(store), m_period(period), m_kind(kind), m_batches(batches), m_read(read), m_begin(begin),
+          m_lines(lines), m_end(end)
+    {}
+
+    report::Report head() const override { return m_begin(m_period); }
+
+    bool next(report::Report &r) override
+    {
+        if (m_done)
+            return false;
+        if (!m_started) {
+            m_all = m_store.householdTotals(m_period);
+            m_workers = m_store.reportWorkers(m_period);
+            m_started = true;
+        }
+        const int size = std::max(1, m_next == 0 ? m_batches.first : m_batches.later);
+        const QList<int> batch = m_workers.mid(m_next, size);
+        QList<Row> rows;
+        (m_store.*m_read)(m_period, m_kind, batch, [&](const Row &row) { rows << row; });
+        WorkerRuns<Row> runs([&](const QList<Row> &worker) { m_lines(r, worker, m_first, m_second); });
+        for (const Row &row : std::as_const(rows))
+            runs.add(row);
+        runs.flush();
+        m_next += batch.size();
+        if (m_next < m_workers.size())
+            return true;
+        m_end(r, m_all, m_first, m_second);
+        m_done = true;
+        return false;
+    }
+
+private:
+    ReportStore m_store;
+    Period m_period;
+    ProductKind m_kind;
+    WorkerBatches m_batches;
+    Read m_read;
+    Begin m_begin;
+    Lines m_lines;
+    End m_end;
+    bool m_started = false;
+    bool m_done = false;
+    HouseholdTotals m_all;
+    QList<int> m_workers;
+    qsizetype m_next = 0;
+    Decimal m_first, m_second;
+};
+
+} // namespace
+
+std::unique_ptr<report::Feed> workerDetailFeed(const ReportStore &store, const Period &period,
+                                               ProductKind kind, WorkerBatches batches)
+{
+    using Feed = WorkerFeed<WorkerDetailRow>;
+    return std::make_unique<Feed>(store, period, kind, batches,
+                                  static_cast<Feed::Read>(&ReportStore::workerDetail), workerDetailBegin,
+                                  workerDetailLines, workerDetailEnd);
+}
+
+std::unique_ptr<report::Feed> workerSummaryFeed(const ReportStore &store, const Period &period,
+                                                ProductKind kind, WorkerBatches batches)
+{
+    using Feed = WorkerFeed<WorkerSummaryRow>;
+    return std::make_unique<Feed>(store, period, kind, batches,
+                                  static_cast<Feed::Read>(&ReportStore::workerSummary), workerSummaryBegin,
+                                  workerSummaryLines, workerSummaryEnd);
+}
+
+report::Report workerDetailReport(const ReportStore &store, const Period &period, ProductKind kind)
+{
+    return report::drain(*workerDetailFeed(store, period, kind));
+}
+
 report::Report workerSummaryReport(const ReportStore &store, const Period &period, ProductKind kind)
 {
-    const HouseholdTotals all = store.householdTotals(period);
-    return byWorker<WorkerSummaryRow>(
-        [&](const std::function<void(const WorkerSummaryRow &)> &each) {
-            store.workerSummary(period, kind, each);
-        },
-        all, period, workerSummaryBegin, workerSummaryLines, workerSummaryEnd);
+    return report::drain(*workerSummaryFeed(store, period, kind));
 }
 
 report::Report productSummaryReport(const QList<ProductSummaryRow> &rows, const Period &period)

@@ -3,6 +3,8 @@
 #include "reports/reportstore.h"
 #include "widgets/report.h"
 
+#include <memory>
+
 namespace kordel::reports {
 
 // The four printed period reports as report tables: the rows of the store
@@ -21,9 +23,25 @@ report::Report productDetailReport(const QList<ProductDetailRow> &rows, const Pe
 report::Report workerSummaryReport(const QList<WorkerSummaryRow> &rows, const HouseholdTotals &all,
                                    const Period &period);
 report::Report productSummaryReport(const QList<ProductSummaryRow> &rows, const Period &period);
-// The worker reports read straight from the store: the household totals,
-// then the rows laid into lines worker by worker as they arrive, never all
-// held at once.
+
+// How many workers a worker report reads at a time: few at first, so that
+// its first page comes at once, then more, so that the whole report costs
+// little more than one statement for the period.
+struct WorkerBatches
+{
+    int first = 40;
+    int later = 600;
+};
+
+// The worker reports read from the store batch by batch: the household
+// totals and the period's workers first, then the rows of each batch of
+// workers laid into lines as they arrive; the report's totals after the
+// last.  The same lines, in the same order, as the reports of all the rows.
+std::unique_ptr<report::Feed> workerDetailFeed(const ReportStore &store, const Period &period,
+                                               ProductKind kind, WorkerBatches batches = {});
+std::unique_ptr<report::Feed> workerSummaryFeed(const ReportStore &store, const Period &period,
+                                                ProductKind kind, WorkerBatches batches = {});
+// The same reports read whole (the feeds drained).
 report::Report workerDetailReport(const ReportStore &store, const Period &period, ProductKind kind);
 report::Report workerSummaryReport(const ReportStore &store, const Period &period, ProductKind kind);
 

@@ -8,6 +8,7 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -27,14 +28,38 @@ const QString averagePiecework = u"f.id_o = :average"_s;
 // worker, keyed by the worker's integer id as the journal keeps it: the
 // sums are joined on the journal's own type, and an id past the integers
 // (never a worker's) is left out rather than failing the cast.
-const QString householdOfPeriod =
-    u"from accounts_dep.fatigue f where f.d_date >= :pfrom::date and f.d_date < :pto::date "
-    u"and f.id_p between -2147483648 and 2147483647 "_s;
+// `workers` adds the restriction to a batch of workers (or nothing).
+QString householdOfPeriod(const QString &workers = {})
+{
+    return u"from accounts_dep.fatigue f where f.d_date >= :pfrom::date and f.d_date < :pto::date "
+           u"and f.id_p between -2147483648 and 2147483647 "_s +
+           workers;
+}
+
+// A batch of workers travels as one array parameter: the journal's rows are
+// found by the index on (w_id, data), the household records alike.
+const QString journalOfWorkers = u"and smena.w_id = any(:workers::integer[]) "_s;
+const QString householdOfWorkers = u"and f.id_p = any(:workers::numeric[]) "_s;
+
+// The array parameter's text: "{12,7,3}".
+QString workersArray(const QList<int> &workers)
+{
+    QString text = u"{"_s;
+    text.reserve(int(workers.size()) * 7 + 2);
+    for (qsizetype i = 0; i < workers.size(); ++i) {
+        if (i > 0)
+            text += u',';
+        text += QString::number(workers[i]);
+    }
+    text += u'}';
+    return text;
+}
 
 // Runs a read-only statement with the period and the household kinds bound
 // and hands every row on.
 template <typename Row>
-void forEachRow(const QString &connection, const QString &statement, const Period &period, Row &&row)
+void forEachRow(const QString &connection, const QString &statement, const Period &period, Row &&row,
+                const Params &more = {})
 {
     // The session runs without JIT compilation (set by the data module).
     QSqlQuery query(QSqlDatabase::database(connection, false));
@@ -48,6 +73,7 @@ void forEachRow(const QString &connection, const QString &statement, const Perio
                {u"household2"_s, vocabulary::HouseholdWork2},
                {u"household3"_s, vocabulary::HouseholdWork3},
                {u"average"_s, vocabulary::AveragePiecework}});
+    sql::bind(query, statement, more);
     if (!query.exec())
         throw DbError::fromSql(query.lastError(), statement);
     while (query.next())
@@ -91,7 +117,7 @@ Decimal jsonDecimal(const QJsonValue &value)
 
 // The worker's household money and hours of the period by kind and night
 // flag, read once for all workers instead of once per report row.
-QString householdByWorker()
+QString householdByWorker(const QString &workers)
 {
     auto money = [](const QString &where) -> QString {
         return u"coalesce(sum(f.cnt * f.price) filter (where "_s + where + u"), 0)::numeric(10,2)"_s;
@@ -105,7 +131,8 @@ QString householdByWorker()
            u" f_sum8, "_s + money(a + u" and f.i_night = 1"_s) + u" f_sum8_n, "_s +
            hours(h + u" and f.i_night = 0"_s) + u" f_sum7h, "_s + hours(h + u" and f.i_night = 1"_s) +
            u" f_sum7h_n, "_s + hours(a + u" and f.i_night = 0"_s) + u" f_sum8h, "_s +
-           hours(a + u" and f.i_night = 1"_s) + u" f_sum8h_n "_s + householdOfPeriod + u"group by f.id_p"_s;
+           hours(a + u" and f.i_night = 1"_s) + u" f_sum8h_n "_s + householdOfPeriod(workers) +
+           u"group by f.id_p"_s;
 }
 
 } // namespace
@@ -134,6 +161,161 @@ QString kindText(int naimen)
     return naimen == vocabulary::FinishedProduct ? vocabulary::FinishedProductText : vocabulary::BlankText;
 }
 
+namespace {
+
+// The detailed report's rows: every worker's of the period, or of a batch
+// of workers (`workers` restricts the journal and the household sums).
+//
+// A journal worker is the person whose code, read as a number, is the
+// worker's id.  Namesakes stay apart: the worker's id is part of the
+// order.  A month of a thousand workers has tens of thousands of rows:
+// they travel as one text per worker, not a round of the driver per
+// value.  The month is summed once by worker and line, then each
+// worker's lines are gathered before the names and the household sums
+// are joined on the workers' integer ids.
+QString workerDetailStatement(const QString &journalWorkers, const QString &householdWorkers)
+{
+    return u"with f as ("_s + householdByWorker(householdWorkers) +
+           u"), "
+           u"r as (select smena.w_id, izdel.marka, vid_oper.vid, oper.naimen, smena.color, "
+           u"sum(smena.time) sum_time, sum(smena.kol_vo)::numeric(10,2) kolvo, sum(smena.brak) brk, "
+           u"sum((smena.kol_vo - smena.brak) * smena.cena)::numeric(10,2) summa "
+           u"from accounts_dep.smena "
+           u"join accounts_dep.izdel on smena.i_id = izdel.id "
+           u"join accounts_dep.oper on smena.o_id = oper.id "
+           u"join accounts_dep.vid_oper on oper.vid = vid_oper.id "
+           u"where smena.data >= :pfrom::date and smena.data < :pto::date "_s +
+           journalWorkers +
+           u"group by smena.w_id, izdel.marka, vid_oper.vid, oper.naimen, smena.color), "
+           u"j as (select r.w_id, json_agg(json_build_array(r.marka, r.vid, r.naimen, r.color, "
+           u"r.sum_time::text, r.kolvo::text, r.brk::text, r.summa::text) "
+           u"order by r.marka, r.vid, r.naimen, r.color)::text lines "
+           u"from r group by r.w_id) "
+           u"select j.w_id, person.s_caption fio, "
+           u"coalesce(f.f_sum7, 0), coalesce(f.f_sum7_n, 0), coalesce(f.f_sum8, 0), coalesce(f.f_sum8_n, 0), "
+           u"coalesce(f.f_sum7h, 0), coalesce(f.f_sum7h_n, 0), coalesce(f.f_sum8h, 0), coalesce(f.f_sum8h_n, "
+           u"0), j.lines "
+           u"from j join cmn_contractor.person person on person.s_code::integer = j.w_id "
+           u"left join f on f.w_id = j.w_id "
+           u"order by fio, j.w_id"_s;
+}
+
+void readWorkerDetail(const QString &connection, const QString &statement, const Period &period,
+                      ProductKind kind, const Params &workers,
+                      const std::function<void(const WorkerDetailRow &)> &row)
+{
+    withMonthMemory(connection, [&] {
+        forEachRow(
+            connection, statement, period,
+            [&](const QSqlQuery &q) {
+                WorkerDetailRow line;
+                line.workerId = q.value(0).toInt();
+                line.fio = q.value(1).toString();
+                line.household = dec(q, 2);
+                line.householdNight = dec(q, 3);
+                line.average = dec(q, 4);
+                line.averageNight = dec(q, 5);
+                line.householdHours = dec(q, 6);
+                line.householdNightHours = dec(q, 7);
+                line.averageHours = dec(q, 8);
+                line.averageNightHours = dec(q, 9);
+                const QJsonArray lines = jsonLines(q.value(10));
+                for (const QJsonValue value : lines) {
+                    const QJsonArray cells = value.toArray();
+                    const int naimen = cells.at(2).toInt();
+                    if (!kindAccepts(kind, naimen))
+                        continue;
+                    line.marka = cells.at(0).toString();
+                    line.vid = cells.at(1).toString();
+                    line.naimen = naimen;
+                    line.color = cells.at(3).toInt();
+                    line.hours = jsonDecimal(cells.at(4));
+                    line.quantity = jsonDecimal(cells.at(5));
+                    line.rejects = jsonDecimal(cells.at(6));
+                    line.amount = jsonDecimal(cells.at(7));
+                    row(line);
+                }
+            },
+            workers);
+    });
+}
+
+// The worker report's rows, of every worker or of a batch.  The household
+// sums are joined on the journal's integer worker ids, so the planner knows
+// how many rows they meet.  As in the detailed report, a worker's rows
+// travel as one text: the driver would otherwise hold every value of the
+// month apart.
+QString workerSummaryStatement(const QString &journalWorkers, const QString &householdWorkers)
+{
+    return u"with g as (select f.id_p::integer w_id, f.id_nom, "
+           u"sum(f.cnt * f.price) filter (where "_s +
+           householdWork + u") s7, sum(f.cnt * f.price) filter (where "_s + averagePiecework + u") s8 "_s +
+           householdOfPeriod(householdWorkers) +
+           u"group by f.id_p, f.id_nom), "
+           u"w as (select f.id_p::integer w_id, sum(f.cnt * f.price) s78 "_s +
+           householdOfPeriod(householdWorkers) +
+           u"group by f.id_p), "
+           u"t as (select smena.w_id, person.s_caption fio, izdel.nom, izdel.id_nom, vid_oper.vid, "
+           u"oper.naimen, "
+           u"smena.color, sum(smena.kol_vo - smena.brak)::numeric(10,2) kolvo, "
+           u"sum((smena.kol_vo - smena.brak) * smena.cena)::numeric(10,2) summa, "
+           u"coalesce(g.s7, 0)::numeric(10,2) s7, coalesce(g.s8, 0)::numeric(10,2) s8, "
+           u"coalesce(w.s78, 0)::numeric(10,2) s78 "
+           u"from accounts_dep.smena "
+           u"join cmn_contractor.person person on smena.w_id = person.s_code::integer "
+           u"join accounts_dep.izdel on smena.i_id = izdel.id "
+           u"join accounts_dep.oper on smena.o_id = oper.id "
+           u"join accounts_dep.vid_oper on oper.vid = vid_oper.id "
+           u"left join g on g.w_id = smena.w_id and g.id_nom = izdel.id_nom "
+           u"left join w on w.w_id = smena.w_id "
+           u"where smena.data >= :pfrom::date and smena.data < :pto::date "_s +
+           journalWorkers +
+           u"group by person.s_caption, izdel.nom, vid_oper.vid, smena.w_id, izdel.id_nom, oper.naimen, "
+           u"smena.color, g.s7, g.s8, w.s78) "
+           u"select t.w_id, t.fio, t.s78, "
+           u"json_agg(json_build_array(t.nom, t.id_nom::text, t.vid, t.naimen, t.color, t.kolvo::text, "
+           u"t.summa::text, t.s7::text, t.s8::text) "
+           u"order by t.nom, t.id_nom, t.vid, t.naimen, t.color)::text "
+           u"from t group by t.fio, t.w_id, t.s78 "
+           u"order by t.fio, t.w_id"_s;
+}
+
+void readWorkerSummary(const QString &connection, const QString &statement, const Period &period,
+                       ProductKind kind, const Params &workers,
+                       const std::function<void(const WorkerSummaryRow &)> &row)
+{
+    withMonthMemory(connection, [&] {
+        forEachRow(
+            connection, statement, period,
+            [&](const QSqlQuery &q) {
+                WorkerSummaryRow r;
+                r.workerId = q.value(0).toInt();
+                r.fio = q.value(1).toString();
+                r.allOwn = dec(q, 2);
+                const QJsonArray lines = jsonLines(q.value(3));
+                for (const QJsonValue value : lines) {
+                    const QJsonArray cells = value.toArray();
+                    const int naimen = cells.at(3).toInt();
+                    if (!kindAccepts(kind, naimen))
+                        continue;
+                    r.nom = cells.at(0).toString();
+                    r.nomId = cells.at(1).isNull() ? QString() : jsonDecimal(cells.at(1)).toString();
+                    r.vid = cells.at(2).toString();
+                    r.naimen = naimen;
+                    r.color = cells.at(4).toInt();
+                    r.quantity = jsonDecimal(cells.at(5));
+                    r.amount = jsonDecimal(cells.at(6));
+                    r.household = jsonDecimal(cells.at(7));
+                    r.average = jsonDecimal(cells.at(8));
+                    row(r);
+                }
+            },
+            workers);
+    });
+}
+
+} // namespace
+
 QList<WorkerDetailRow> ReportStore::workerDetail(const Period &period, ProductKind kind) const
 {
     QList<WorkerDetailRow> rows;
@@ -144,67 +326,38 @@ QList<WorkerDetailRow> ReportStore::workerDetail(const Period &period, ProductKi
 void ReportStore::workerDetail(const Period &period, ProductKind kind,
                                const std::function<void(const WorkerDetailRow &)> &row) const
 {
-    // A journal worker is the person whose code, read as a number, is the
-    // worker's id.  Namesakes stay apart: the worker's id is part of the
-    // order.  A month of a thousand workers has tens of thousands of rows:
-    // they travel as one text per worker, not a round of the driver per
-    // value.  The month is summed once by worker and line, then each
-    // worker's lines are gathered before the names and the household sums
-    // are joined on the workers' integer ids.
+    readWorkerDetail(m_connection, workerDetailStatement({}, {}), period, kind, {}, row);
+}
+
+void ReportStore::workerDetail(const Period &period, ProductKind kind, const QList<int> &workers,
+                               const std::function<void(const WorkerDetailRow &)> &row) const
+{
+    if (workers.isEmpty())
+        return;
+    readWorkerDetail(m_connection, workerDetailStatement(journalOfWorkers, householdOfWorkers), period, kind,
+                     {{u"workers"_s, workersArray(workers)}}, row);
+}
+
+QList<int> ReportStore::reportWorkers(const Period &period) const
+{
+    // Only the ids, found worker by worker through the index on (w_id,
+    // data): the month's rows are neither summed nor sorted here.  A code
+    // read as the same number by two persons (leading zeros) gives one id.
     const QString statement =
-        u"with f as ("_s + householdByWorker() +
-        u"), "
-        u"r as (select smena.w_id, izdel.marka, vid_oper.vid, oper.naimen, smena.color, "
-        u"sum(smena.time) sum_time, sum(smena.kol_vo)::numeric(10,2) kolvo, sum(smena.brak) brk, "
-        u"sum((smena.kol_vo - smena.brak) * smena.cena)::numeric(10,2) summa "
-        u"from accounts_dep.smena "
-        u"join accounts_dep.izdel on smena.i_id = izdel.id "
-        u"join accounts_dep.oper on smena.o_id = oper.id "
-        u"join accounts_dep.vid_oper on oper.vid = vid_oper.id "
-        u"where smena.data >= :pfrom::date and smena.data < :pto::date "
-        u"group by smena.w_id, izdel.marka, vid_oper.vid, oper.naimen, smena.color), "
-        u"j as (select r.w_id, json_agg(json_build_array(r.marka, r.vid, r.naimen, r.color, "
-        u"r.sum_time::text, r.kolvo::text, r.brk::text, r.summa::text) "
-        u"order by r.marka, r.vid, r.naimen, r.color)::text lines "
-        u"from r group by r.w_id) "
-        u"select j.w_id, person.s_caption fio, "
-        u"coalesce(f.f_sum7, 0), coalesce(f.f_sum7_n, 0), coalesce(f.f_sum8, 0), coalesce(f.f_sum8_n, 0), "
-        u"coalesce(f.f_sum7h, 0), coalesce(f.f_sum7h_n, 0), coalesce(f.f_sum8h, 0), coalesce(f.f_sum8h_n, "
-        u"0), j.lines "
-        u"from j join cmn_contractor.person person on person.s_code::integer = j.w_id "
-        u"left join f on f.w_id = j.w_id "
-        u"order by fio, j.w_id"_s;
-    withMonthMemory(m_connection, [&] {
-        forEachRow(m_connection, statement, period, [&](const QSqlQuery &q) {
-            WorkerDetailRow line;
-            line.workerId = q.value(0).toInt();
-            line.fio = q.value(1).toString();
-            line.household = dec(q, 2);
-            line.householdNight = dec(q, 3);
-            line.average = dec(q, 4);
-            line.averageNight = dec(q, 5);
-            line.householdHours = dec(q, 6);
-            line.householdNightHours = dec(q, 7);
-            line.averageHours = dec(q, 8);
-            line.averageNightHours = dec(q, 9);
-            const QJsonArray lines = jsonLines(q.value(10));
-            for (const QJsonValue value : lines) {
-                const QJsonArray cells = value.toArray();
-                const int naimen = cells.at(2).toInt();
-                if (!kindAccepts(kind, naimen))
-                    continue;
-                line.marka = cells.at(0).toString();
-                line.vid = cells.at(1).toString();
-                line.naimen = naimen;
-                line.color = cells.at(3).toInt();
-                line.hours = jsonDecimal(cells.at(4));
-                line.quantity = jsonDecimal(cells.at(5));
-                line.rejects = jsonDecimal(cells.at(6));
-                line.amount = jsonDecimal(cells.at(7));
-                row(line);
-            }
-        });
+        u"select person.s_code::integer w_id from cmn_contractor.person person "
+        u"where exists (select 1 from accounts_dep.smena where smena.w_id = person.s_code::integer "
+        u"and smena.data >= :pfrom::date and smena.data < :pto::date) "
+        u"order by person.s_caption, w_id"_s;
+    QList<int> workers;
+    QSet<int> seen;
+    forEachRow(m_connection, statement, period, [&](const QSqlQuery &q) {
+        const int id = q.value(0).toInt();
+        if (!seen.contains(id)) {
+            seen.insert(id);
+            workers << id;
+        }
     });
+    return workers;
 }
 
 QList<ProductDetailRow> ReportStore::productDetail(const Period &period, ProductKind kind) const
@@ -255,65 +408,16 @@ QList<WorkerSummaryRow> ReportStore::workerSummary(const Period &period, Product
 void ReportStore::workerSummary(const Period &period, ProductKind kind,
                                 const std::function<void(const WorkerSummaryRow &)> &row) const
 {
-    // The household sums are joined on the journal's integer worker ids, so
-    // the planner knows how many rows they meet.  As in the detailed
-    // report, a worker's rows travel as one text: the driver would
-    // otherwise hold every value of the month apart.
-    const QString statement =
-        u"with g as (select f.id_p::integer w_id, f.id_nom, "
-        u"sum(f.cnt * f.price) filter (where "_s +
-        householdWork + u") s7, sum(f.cnt * f.price) filter (where "_s + averagePiecework + u") s8 "_s +
-        householdOfPeriod +
-        u"group by f.id_p, f.id_nom), "
-        u"w as (select f.id_p::integer w_id, sum(f.cnt * f.price) s78 "_s +
-        householdOfPeriod +
-        u"group by f.id_p), "
-        u"t as (select smena.w_id, person.s_caption fio, izdel.nom, izdel.id_nom, vid_oper.vid, oper.naimen, "
-        u"smena.color, sum(smena.kol_vo - smena.brak)::numeric(10,2) kolvo, "
-        u"sum((smena.kol_vo - smena.brak) * smena.cena)::numeric(10,2) summa, "
-        u"coalesce(g.s7, 0)::numeric(10,2) s7, coalesce(g.s8, 0)::numeric(10,2) s8, "
-        u"coalesce(w.s78, 0)::numeric(10,2) s78 "
-        u"from accounts_dep.smena "
-        u"join cmn_contractor.person person on smena.w_id = person.s_code::integer "
-        u"join accounts_dep.izdel on smena.i_id = izdel.id "
-        u"join accounts_dep.oper on smena.o_id = oper.id "
-        u"join accounts_dep.vid_oper on oper.vid = vid_oper.id "
-        u"left join g on g.w_id = smena.w_id and g.id_nom = izdel.id_nom "
-        u"left join w on w.w_id = smena.w_id "
-        u"where smena.data >= :pfrom::date and smena.data < :pto::date "
-        u"group by person.s_caption, izdel.nom, vid_oper.vid, smena.w_id, izdel.id_nom, oper.naimen, "
-        u"smena.color, g.s7, g.s8, w.s78) "
-        u"select t.w_id, t.fio, t.s78, "
-        u"json_agg(json_build_array(t.nom, t.id_nom::text, t.vid, t.naimen, t.color, t.kolvo::text, "
-        u"t.summa::text, t.s7::text, t.s8::text) "
-        u"order by t.nom, t.id_nom, t.vid, t.naimen, t.color)::text "
-        u"from t group by t.fio, t.w_id, t.s78 "
-        u"order by t.fio, t.w_id"_s;
-    withMonthMemory(m_connection, [&] {
-        forEachRow(m_connection, statement, period, [&](const QSqlQuery &q) {
-            WorkerSummaryRow r;
-            r.workerId = q.value(0).toInt();
-            r.fio = q.value(1).toString();
-            r.allOwn = dec(q, 2);
-            const QJsonArray lines = jsonLines(q.value(3));
-            for (const QJsonValue value : lines) {
-                const QJsonArray cells = value.toArray();
-                const int naimen = cells.at(3).toInt();
-                if (!kindAccepts(kind, naimen))
-                    continue;
-                r.nom = cells.at(0).toString();
-                r.nomId = cells.at(1).isNull() ? QString() : jsonDecimal(cells.at(1)).toString();
-                r.vid = cells.at(2).toString();
-                r.naimen = naimen;
-                r.color = cells.at(4).toInt();
-                r.quantity = jsonDecimal(cells.at(5));
-                r.amount = jsonDecimal(cells.at(6));
-                r.household = jsonDecimal(cells.at(7));
-                r.average = jsonDecimal(cells.at(8));
-                row(r);
-            }
-        });
-    });
+    readWorkerSummary(m_connection, workerSummaryStatement({}, {}), period, kind, {}, row);
+}
+
+void ReportStore::workerSummary(const Period &period, ProductKind kind, const QList<int> &workers,
+                                const std::function<void(const WorkerSummaryRow &)> &row) const
+{
+    if (workers.isEmpty())
+        return;
+    readWorkerSummary(m_connection, workerSummaryStatement(journalOfWorkers, householdOfWorkers), period,
+                      kind, {{u"workers"_s, workersArray(workers)}}, row);
 }
 
 namespace {

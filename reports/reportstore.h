@@ -115,6 +115,16 @@ public:
                       const std::function<void(const WorkerDetailRow &)> &row) const;
     void workerSummary(const Period &period, ProductKind kind,
                        const std::function<void(const WorkerSummaryRow &)> &row) const;
+    // The workers of the period's journal in the worker reports' order
+    // (name, then id): only their ids, without summing the month.
+    QList<int> reportWorkers(const Period &period) const;
+    // The rows of a batch of those workers, by the same statements
+    // restricted to them, in the report's order: read batch by batch in the
+    // order of reportWorkers(), they are the rows of the whole period.
+    void workerDetail(const Period &period, ProductKind kind, const QList<int> &workers,
+                      const std::function<void(const WorkerDetailRow &)> &row) const;
+    void workerSummary(const Period &period, ProductKind kind, const QList<int> &workers,
+                       const std::function<void(const WorkerSummaryRow &)> &row) const;
     // The product report's rows in its order (good pieces, boxes rounded
     // to two places).
     QList<ProductSummaryRow> productSummary(const Period &period, ProductKind kind) const;

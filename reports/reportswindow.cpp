@@ -8,6 +8,7 @@
 #include "reports/statementreport.h"
 #include "widgets/formkit.h"
 #include "widgets/guarded.h"
+#include "widgets/reportpreview.h"
 #include "widgets/restrictions.h"
 
 #include <QDateEdit>
@@ -30,7 +31,6 @@ ReportsWindow::ReportsWindow(DataModule &dataModule, QWidget *parent)
     setObjectName(name::Window);
     setWindowTitle(u"Отчеты (18)"_s);
     m_today = [] { return QDate::currentDate(); };
-    m_present = [this](const report::Report &r) { report::preview(r, this); };
     m_excel.setExportName(u"Отчет по продукции"_s);
 
     auto *kinds = new QGroupBox(u"Вид продукции"_s, this);
@@ -142,16 +142,35 @@ bool ReportsWindow::present(const std::function<report::Report()> &compute)
         BusyCursor busy;
         r = compute();
     });
-    if (computed)
+    if (!computed)
+        return false;
+    if (m_present)
         m_present(r);
-    return computed;
+    else
+        report::preview(r, this);
+    return true;
+}
+
+bool ReportsWindow::present(std::unique_ptr<report::Feed> feed)
+{
+    // A presenter takes the whole report.
+    if (m_present)
+        return present([&] { return report::drain(*feed); });
+    // The preview opens on the first workers' lines and reads the rest
+    // while it is shown.
+    std::unique_ptr<report::PreviewDialog> preview;
+    if (!guarded(this, [&] {
+            BusyCursor busy;
+            preview = std::make_unique<report::PreviewDialog>(std::move(feed), this);
+        }))
+        return false;
+    preview->exec();
+    return true;
 }
 
 bool ReportsWindow::showWorkerDetail()
 {
-    const Period p = period();
-    const ProductKind k = kind();
-    return present([&] { return workerDetailReport(m_store, p, k); });
+    return present(workerDetailFeed(m_store, period(), kind()));
 }
 
 bool ReportsWindow::showProductDetail()
@@ -163,9 +182,7 @@ bool ReportsWindow::showProductDetail()
 
 bool ReportsWindow::showWorkerSummary()
 {
-    const Period p = period();
-    const ProductKind k = kind();
-    return present([&] { return workerSummaryReport(m_store, p, k); });
+    return present(workerSummaryFeed(m_store, period(), kind()));
 }
 
 bool ReportsWindow::showProductSummary()
@@ -177,9 +194,7 @@ bool ReportsWindow::showProductSummary()
 
 bool ReportsWindow::showStatements()
 {
-    const Period p = period();
-    const ProductKind k = kind();
-    return present([&] { return statementsReport(m_statements.statements(p, k), p); });
+    return present(statementsFeed(m_statements, period(), kind()));
 }
 
 void ReportsWindow::exportSummary()

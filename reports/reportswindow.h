@@ -10,6 +10,7 @@
 #include <QDialog>
 #include <array>
 #include <functional>
+#include <memory>
 
 class QDateEdit;
 class QPushButton;
@@ -34,7 +35,9 @@ public:
     void setClock(std::function<QDate()> today) { m_today = std::move(today); }
     // The role of the login, asked on every opening.
     void setRoleSource(std::function<Role()> role) { m_role = std::move(role); }
-    // What a report button does with its report; by default the preview.
+    // What a report button does with its report, read whole; by default
+    // the preview (which shows a worker report's first pages while it reads
+    // the rest).
     void setPresenter(std::function<void(const report::Report &)> present) { m_present = std::move(present); }
 
     // "Отчеты" → "Сводные отчеты": last month's period, the role's limits,
@@ -65,6 +68,7 @@ public:
 
 private:
     bool present(const std::function<report::Report()> &compute);
+    bool present(std::unique_ptr<report::Feed> feed);
 
     ReportStore m_store;
     StatementStore m_statements;

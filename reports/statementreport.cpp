@@ -259,17 +259,66 @@ QString statementTitle(const Period &period)
     return u"Расчётный листок за период с "_s + date(period.from) + u" по "_s + date(period.to);
 }
 
-report::Report statementsReport(const QList<Statement> &statements, const Period &period)
+namespace {
+
+report::Report statementsHead(const Period &period)
 {
     report::Report r;
     r.name = u"Расчётные листки "_s + periodName(period);
     r.orientation = QPageLayout::Landscape;
     r.columns = columns();
+    return r;
+}
+
+class StatementsFeed : public report::Feed
+{
+public:
+    StatementsFeed(const StatementStore &store, const Period &period, ProductKind kind, int first, int later)
+        : m_store(store), m_period(period), m_kind(kind), m_first(std::max(1, first)),
+          m_later(std::max(1, later))
+    {}
+
+    report::Report head() const override { return statementsHead(m_period); }
+
+    bool next(report::Report &r) override
+    {
+        if (!m_started) {
+            m_workers = m_store.statementWorkers(m_period);
+            m_started = true;
+        }
+        const QList<int> batch = m_workers.mid(m_next, m_next == 0 ? m_first : m_later);
+        for (const Statement &s : m_store.statements(m_period, m_kind, batch))
+            addStatement(r, s);
+        m_next += batch.size();
+        return m_next < m_workers.size();
+    }
+
+private:
+    StatementStore m_store;
+    Period m_period;
+    ProductKind m_kind;
+    int m_first, m_later;
+    bool m_started = false;
+    QList<int> m_workers;
+    qsizetype m_next = 0;
+};
+
+} // namespace
+
+report::Report statementsReport(const QList<Statement> &statements, const Period &period)
+{
+    report::Report r = statementsHead(period);
     // About ninety lines a statement.
     r.lines.reserve(qsizetype(statements.size()) * 90);
     for (const Statement &s : statements)
         addStatement(r, s);
     return r;
+}
+
+std::unique_ptr<report::Feed> statementsFeed(const StatementStore &store, const Period &period,
+                                             ProductKind kind, int firstBatch, int laterBatch)
+{
+    return std::make_unique<StatementsFeed>(store, period, kind, firstBatch, laterBatch);
 }
 
 report::Report statementReport(const Statement &statement)

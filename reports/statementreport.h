@@ -1,7 +1,10 @@
 #pragma once
 
 #include "reports/statement.h"
+#include "reports/statementstore.h"
 #include "widgets/report.h"
+
+#include <memory>
 
 namespace kordel::reports {
 
@@ -17,5 +20,10 @@ QString statementTitle(const Period &period);
 report::Report statementsReport(const QList<Statement> &statements, const Period &period);
 // One worker's statement.
 report::Report statementReport(const Statement &statement);
+
+// Every statement of a period read batch by batch of workers, as the
+// preview shows them while it reads: a few workers first, then more.
+std::unique_ptr<report::Feed> statementsFeed(const StatementStore &store, const Period &period,
+                                             ProductKind kind, int firstBatch = 40, int laterBatch = 1000);
 
 } // namespace kordel::reports

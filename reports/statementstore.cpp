@@ -78,9 +78,13 @@ template <typename Each> void forEachTextRow(const QString &rows, Each &&each)
         each(Fields(row));
 }
 
-// The fixed piece that limits a statement to one worker.
-QString onlyWorker(const std::optional<int> &workerId, const QString &column)
+// The fixed piece that limits a statement to one worker, or to a batch of
+// workers bound as one array.
+QString onlyWorker(const std::optional<int> &workerId, const QString &column, bool batch = false,
+                   const QString &type = u"integer"_s)
 {
+    if (batch)
+        return u" and "_s + column + u" = any(:batch::"_s + type + u"[])"_s;
     return workerId ? u" and "_s + column + u" = :w::integer"_s : QString();
 }
 
@@ -89,6 +93,42 @@ QString onlyWorker(const std::optional<int> &workerId, const QString &column)
 QList<StatementSource> StatementStore::read(const Period &period) const
 {
     return readSources(period, std::nullopt);
+}
+
+QList<int> StatementStore::statementWorkers(const Period &period) const
+{
+    // The workers with journal rows or household records in the period, in
+    // the statements' order: under the name they are given (the shared book
+    // by code, else by id, else the worker book), namesakes by their id.
+    const QString statement =
+        u"with w as (select distinct s.w_id id from accounts_dep.smena s "
+        "where s.data >= :pfrom::date and s.data < :pto::date and s.w_id is not null "
+        "union select f.id_p::integer from accounts_dep.fatigue f "
+        "where f.d_date >= :pfrom::date and f.d_date < :pto::date and f.id_p is not null) "
+        "select w.id from w "
+        "left join cmn_contractor.person code on code.s_code::integer = w.id "
+        "left join cmn_contractor.person shared on shared.id = w.id "
+        "left join accounts_dep.person book on book.id = w.id "
+        "order by coalesce(code.s_caption, shared.s_caption, book.fio), w.id"_s;
+    QList<int> workers;
+    QSet<int> seen;
+    forEachRow(m_connection, statement, {{u"pfrom"_s, period.from}, {u"pto"_s, period.to}},
+               [&](const QSqlQuery &q) {
+                   const int id = q.value(0).toInt();
+                   if (!seen.contains(id)) {
+                       seen.insert(id);
+                       workers << id;
+                   }
+               });
+    return workers;
+}
+
+QList<Statement> StatementStore::statements(const Period &period, ProductKind kind,
+                                            const QList<int> &workers) const
+{
+    if (workers.isEmpty())
+        return {};
+    return compose(readSources(period, std::nullopt, &workers), period, kind);
 }
 
 StatementSource StatementStore::readWorker(const Period &period, int workerId) const
@@ -113,13 +153,17 @@ QString idArray(const QList<int> &ids)
 
 } // namespace
 
-QList<StatementSource> StatementStore::readSources(const Period &period, std::optional<int> workerId) const
+QList<StatementSource> StatementStore::readSources(const Period &period, std::optional<int> workerId,
+                                                   const QList<int> *batch) const
 {
     Params params{{u"pfrom"_s, period.from},     {u"pto"_s, period.to},          {u"y"_s, period.from.year()},
                   {u"m"_s, period.from.month()}, {u"k1"_s, v::HouseholdWork},    {u"k2"_s, v::HouseholdWork2},
                   {u"k3"_s, v::HouseholdWork3},  {u"avg"_s, v::AveragePiecework}};
     if (workerId)
         params.insert(u"w"_s, *workerId);
+    const bool batched = batch != nullptr;
+    if (batched)
+        params.insert(u"batch"_s, idArray(*batch));
 
     // The journal rows by worker; the month is read once.  Each worker's
     // rows are put in order here: an ordered aggregate sorts every
@@ -133,7 +177,7 @@ QList<StatementSource> StatementStore::readSources(const Period &period, std::op
         "'m' || encode(convert_to(s.ok, 'UTF8'), 'hex')), ';') "
         "from accounts_dep.smena s "
         "where s.data >= :pfrom::date and s.data < :pto::date and s.w_id is not null"_s +
-        onlyWorker(workerId, u"s.w_id"_s) + u" group by s.w_id"_s;
+        onlyWorker(workerId, u"s.w_id"_s, batched) + u" group by s.w_id"_s;
     forEachRow(m_connection, journal, params, [&](const QSqlQuery &q) {
         QList<WorkRow> &rows = work[q.value(0).toInt()];
         forEachTextRow(q.value(1).toString(), [&](Fields f) {
@@ -164,7 +208,7 @@ QList<StatementSource> StatementStore::readSources(const Period &period, std::op
         "';') "
         "from accounts_dep.fatigue f "
         "where f.d_date >= :pfrom::date and f.d_date < :pto::date and f.id_p is not null"_s +
-        onlyWorker(workerId, u"f.id_p"_s) + u" group by f.id_p"_s;
+        onlyWorker(workerId, u"f.id_p"_s, batched, u"numeric"_s) + u" group by f.id_p"_s;
     forEachRow(m_connection, records, params, [&](const QSqlQuery &q) {
         QList<HouseholdRow> &rows = household[q.value(0).toInt()];
         forEachTextRow(q.value(1).toString(), [&](Fields f) {
@@ -258,7 +302,7 @@ QList<StatementSource> StatementStore::readSources(const Period &period, std::op
               "count(distinct h.i_type) filter (where h.i_type = :avg and h.i_night = 0) a0, "
               "count(distinct h.i_type) filter (where h.i_type = :avg and h.i_night = 1) a1 "
               "from accounts_dep.h_tabel h where h.year = :y and h.month = :m"_s +
-                  onlyWorker(workerId, u"h.w_id"_s) + u" group by h.w_id)"_s
+                  onlyWorker(workerId, u"h.w_id"_s, batched) + u" group by h.w_id)"_s
             : u"h as (select 0 w_id, false shift_row, 0 h0, 0 h1, 0 a0, 0 a1 where false)"_s;
     const QString workers =
         u"with n as (select w.id, coalesce(code.s_caption, shared.s_caption, book.fio) as name, "
@@ -330,8 +374,14 @@ QList<StatementSource> StatementStore::readSources(const Period &period, std::op
 
 QList<Statement> StatementStore::statements(const Period &period, ProductKind kind) const
 {
+    return compose(read(period), period, kind);
+}
+
+QList<Statement> StatementStore::compose(const QList<StatementSource> &sources, const Period &period,
+                                         ProductKind kind)
+{
     QList<Statement> statements;
-    for (const StatementSource &source : read(period)) {
+    for (const StatementSource &source : sources) {
         Statement statement = composeStatement(source, period, kind);
         if (!statement.work.isEmpty() || !statement.household.isEmpty() || !statement.average.isEmpty())
             statements << std::move(statement);

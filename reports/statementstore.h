@@ -31,8 +31,19 @@ public:
     // rows in the period gets his statement with nothing in it.
     Statement statement(const Period &period, int workerId) const;
 
+    // The workers of the period's statements, in their order, without
+    // reading their rows.
+    QList<int> statementWorkers(const Period &period) const;
+    // The statements of a batch of those workers, by the same statements
+    // limited to the batch: read batch by batch in the order of
+    // statementWorkers(), they are the statements of the whole period.
+    QList<Statement> statements(const Period &period, ProductKind kind, const QList<int> &workers) const;
+
 private:
-    QList<StatementSource> readSources(const Period &period, std::optional<int> workerId) const;
+    QList<StatementSource> readSources(const Period &period, std::optional<int> workerId,
+                                       const QList<int> *batch = nullptr) const;
+    static QList<Statement> compose(const QList<StatementSource> &sources, const Period &period,
+                                    ProductKind kind);
 
     QString m_connection;
 };

@@ -106,6 +106,14 @@ void LineTable::rehash(qsizetype slots)
     }
 }
 
+Report drain(Feed &feed)
+{
+    Report report = feed.head();
+    while (feed.next(report)) {
+    }
+    return report;
+}
+
 QPageLayout detail::pageLayoutOf(const Report &report)
 {
     return QPageLayout(QPageSize(QPageSize::A4), report.orientation, pageMarginsMm, QPageLayout::Millimeter);

@@ -196,6 +196,24 @@ struct Report
     LineTable lines;
 };
 
+// A report read a part at a time (a month of ten thousand workers): its
+// head is known at once, its lines arrive batch by batch in their order.
+// The preview shows the pages of what is in while the rest is read; print,
+// PDF and the workbook take a report only when every line is in.
+class Feed
+{
+public:
+    virtual ~Feed() = default;
+    // The report without lines: title, name, columns, orientation.
+    virtual Report head() const = 0;
+    // Appends the next lines to `report` (begun from head()); false once
+    // the report is whole.  A database error is thrown as DbError.
+    virtual bool next(Report &report) = 0;
+};
+
+// The whole report of a feed, read to its end.
+Report drain(Feed &feed);
+
 // The print preview, from which the user prints or saves a PDF.
 void preview(const Report &report, QWidget *parent);
 // Paints every page on the printer; returns the number of pages.

@@ -59,11 +59,85 @@ PageLayout::PageLayout(const Report &report, QPaintDevice &device, const QRectF 
         m_captions << column.caption;
     m_hasCaptions = std::any_of(m_captions.begin(), m_captions.end(),
                                 [](const QString &caption) { return !detail::isBlank(caption); });
-    m_widths[0].fill(-1, m_lines.textCount());
-    m_widths[1].fill(-1, m_lines.textCount());
+    growWidths();
 
-    measureColumns();
+    setUpColumns();
+    const qsizetype count = m_lines.size();
+    takeLines(0, count);
+    m_measured = count;
+    m_wrapping = fitAll();
+    if (m_wrapping)
+        countRows(0, count);
+    measureHead();
+    if (!report.title.isEmpty())
+        m_titlePieces = wrap(report.title, m_title, m_paper.width());
 
+    paginate(0);
+}
+
+bool PageLayout::extend()
+{
+    const qsizetype from = m_measured, to = m_lines.size();
+    if (from == to)
+        return false;
+    growWidths();
+    takeLines(from, to);
+    m_measured = to;
+    const QList<qreal> before = m_columnWidth;
+    const int captionRows = m_captionRows;
+    const bool wrapping = fitAll();
+    bool moved = false;
+    if (m_columnWidth != before) {
+        measureHead();
+        if (wrapping || m_wrapping || m_captionRows != captionRows) {
+            // Lines of the pages already laid out may take other rows now.
+            m_rows.clear();
+            m_wrapping = wrapping;
+            if (m_wrapping)
+                countRows(0, to);
+            paginate(0);
+            return true;
+        }
+        // Every line still takes one row: the pages keep their lines.
+        moved = true;
+    }
+    // The columns that fitted the lines before still fit them: only the
+    // new lines may wrap.
+    m_wrapping = wrapping;
+    if (m_wrapping)
+        countRows(from, to);
+    paginate(from);
+    return moved;
+}
+
+void PageLayout::growWidths()
+{
+    for (auto &widths : m_widths) {
+        widths.reserve(m_lines.textCount());
+        while (widths.size() < m_lines.textCount())
+            widths.append(-1);
+    }
+}
+
+bool PageLayout::fitAll()
+{
+    if (m_report.columns.isEmpty())
+        return true;
+    const bool shortOfRoom = fitColumns(m_need, m_spans);
+    return shortOfRoom || m_widestSpanning > m_paper.width();
+}
+
+void PageLayout::countRows(qsizetype from, qsizetype to)
+{
+    for (qsizetype i = from; i < to; ++i) {
+        const int rows = rowsOf(tableRow(i));
+        if (rows > 1)
+            m_rows.insert(i, rows);
+    }
+}
+
+void PageLayout::measureHead()
+{
     if (m_hasCaptions) {
         Row captions;
         captions.bold = true;
@@ -71,18 +145,14 @@ PageLayout::PageLayout(const Report &report, QPaintDevice &device, const QRectF 
         captions.cells = &m_captions;
         m_captionRows = rowsOf(captions);
     }
-    if (!report.pageHeader.isEmpty()) {
-        const QStringList header{report.pageHeader};
+    if (!m_report.pageHeader.isEmpty()) {
+        const QStringList header{m_report.pageHeader};
         Row row;
         row.bold = true;
         row.count = 1;
         row.cells = &header;
         m_pageHeaderRows = rowsOf(row);
     }
-    if (!report.title.isEmpty())
-        m_titlePieces = wrap(report.title, m_title, m_paper.width());
-
-    paginate();
 }
 
 PageLayout::Row PageLayout::tableRow(qsizetype line) const
@@ -164,60 +234,24 @@ PageLayout::Room PageLayout::roomOf(const Row &row, int cell, bool number) const
     return room;
 }
 
-void PageLayout::measureColumns()
+void PageLayout::setUpColumns()
 {
     const int columns = int(m_report.columns.size());
-    if (columns == 0) {
-        for (qsizetype i = 0; i < m_lines.size(); ++i) {
-            const int rows = rowsOf(tableRow(i));
-            if (rows > 1)
-                m_rows.insert(i, rows);
-        }
+    if (columns == 0)
         return;
-    }
     // Widths are measured before the columns have theirs: lay the columns
     // out at zero width so that roomOf() gives the cells' spans.
     m_columnX.fill(0, columns);
     m_columnWidth.fill(0, columns);
     m_numberColumn.fill(false, columns);
     m_figuresWidth.fill(0, columns);
+    m_need.fill(0, columns);
     for (int c = 0; c < columns; ++c) {
         const Column &column = m_report.columns[c];
         m_numberColumn[c] = column.kind == CellKind::Integer || column.kind == CellKind::Number ||
                             column.kind == CellKind::Money || (column.alignment & Qt::AlignRight) ||
                             (column.alignment & Qt::AlignHCenter);
     }
-
-    QList<qreal> need(columns, 0);
-    // The widest text that spills over empty neighbours, by its span.
-    QHash<quint32, qreal> spans;
-    auto take = [&](const Row &row) {
-        const int count = std::min(row.count, columns);
-        for (int c = 0; c < count; ++c) {
-            if (isEmptyCell(row, c))
-                continue;
-            const qreal width = widthOf(row, c) + 2 * m_padding;
-            int first = c, last = c;
-            if (!isNumber(textOf(row, c))) {
-                const Qt::Alignment alignment = m_report.columns[c].alignment;
-                if (alignment & Qt::AlignRight) {
-                    while (first > 0 && isEmptyCell(row, first - 1))
-                        --first;
-                } else if (!(alignment & Qt::AlignHCenter)) {
-                    while (last + 1 < columns && isEmptyCell(row, last + 1))
-                        ++last;
-                }
-            }
-            if (first == last) {
-                need[c] = std::max(need[c], width);
-                if (isNumber(textOf(row, c)))
-                    m_figuresWidth[c] = std::max(m_figuresWidth[c], width);
-            } else {
-                qreal &widest = spans[spanKey(first, last)];
-                widest = std::max(widest, width);
-            }
-        }
-    };
     if (m_hasCaptions) {
         Row captions;
         captions.bold = true;
@@ -225,23 +259,51 @@ void PageLayout::measureColumns()
         captions.cells = &m_captions;
         take(captions);
     }
+}
+
+// What a line's cells need, into the columns' needs and the widest texts
+// spilling over empty neighbours, by their span.
+void PageLayout::take(const Row &row)
+{
+    const int columns = int(m_report.columns.size());
+    const int count = std::min(row.count, columns);
+    for (int c = 0; c < count; ++c) {
+        if (isEmptyCell(row, c))
+            continue;
+        const qreal width = widthOf(row, c) + 2 * m_padding;
+        int first = c, last = c;
+        if (!isNumber(textOf(row, c))) {
+            const Qt::Alignment alignment = m_report.columns[c].alignment;
+            if (alignment & Qt::AlignRight) {
+                while (first > 0 && isEmptyCell(row, first - 1))
+                    --first;
+            } else if (!(alignment & Qt::AlignHCenter)) {
+                while (last + 1 < columns && isEmptyCell(row, last + 1))
+                    ++last;
+            }
+        }
+        if (first == last) {
+            m_need[c] = std::max(m_need[c], width);
+            if (isNumber(textOf(row, c)))
+                m_figuresWidth[c] = std::max(m_figuresWidth[c], width);
+        } else {
+            qreal &widest = m_spans[spanKey(first, last)];
+            widest = std::max(widest, width);
+        }
+    }
+}
+
+void PageLayout::takeLines(qsizetype from, qsizetype to)
+{
+    if (m_report.columns.isEmpty())
+        return;
     // Texts of a line of their own span the page.
-    qreal widestSpanning = 0;
-    for (qsizetype i = 0; i < m_lines.size(); ++i) {
+    for (qsizetype i = from; i < to; ++i) {
         if (m_lines.cellCount(i) > 1)
             take(tableRow(i));
         else if (m_lines.cellCount(i) == 1)
-            widestSpanning = std::max(widestSpanning, tableTextWidth(m_lines.textId(i, 0), m_lines.bold(i)));
-    }
-    const bool shortOfRoom = fitColumns(need, spans);
-    if (!shortOfRoom && widestSpanning <= m_paper.width())
-        return;
-
-    // Lines whose texts do not fit their room wrap onto more rows.
-    for (qsizetype i = 0; i < m_lines.size(); ++i) {
-        const int rows = rowsOf(tableRow(i));
-        if (rows > 1)
-            m_rows.insert(i, rows);
+            m_widestSpanning =
+                std::max(m_widestSpanning, tableTextWidth(m_lines.textId(i, 0), m_lines.bold(i)));
     }
 }
 
@@ -261,8 +323,13 @@ bool PageLayout::fitColumns(QList<qreal> need, const QHash<quint32, qreal> &span
 
     // A text spilling over its empty neighbours widens the text columns of
     // its span, or all of them, by what it lacks.
-    for (auto it = spans.begin(); it != spans.end(); ++it) {
-        const int first = int(it.key() >> 16), last = int(it.key() & 0xffff);
+    // In the order of their spans, so that the same texts give the same
+    // widths however they were gathered.
+    QList<quint32> keys = spans.keys();
+    std::sort(keys.begin(), keys.end());
+    for (const quint32 key : std::as_const(keys)) {
+        const int first = int(key >> 16), last = int(key & 0xffff);
+        const qreal widest = spans.value(key);
         qreal have = 0;
         QList<int> texts, all;
         for (int c = first; c <= last; ++c) {
@@ -271,8 +338,8 @@ bool PageLayout::fitColumns(QList<qreal> need, const QHash<quint32, qreal> &span
             if (!m_numberColumn[c])
                 texts << c;
         }
-        if (it.value() > have)
-            share(need, texts.isEmpty() ? all : texts, it.value() - have);
+        if (widest > have)
+            share(need, texts.isEmpty() ? all : texts, widest - have);
     }
 
     QList<int> texts;
@@ -420,15 +487,30 @@ qreal PageLayout::headHeight(int page) const
     return height;
 }
 
-void PageLayout::paginate()
+void PageLayout::paginate(qsizetype laidOut)
 {
     const qsizetype count = m_lines.size();
     const qreal bottom = m_paper.height() - m_footerHeight;
     const qreal fullPage = bottom - headHeight(1);
-    m_pageStarts = {0};
-    qreal y = headHeight(0);
+    // Lines laid out before, whose place may change now: a trailing run of
+    // group headers or of footers looked for the lines after it.  The
+    // pages go on from the last page that begins before them.
+    qsizetype unsettled = laidOut;
+    if (laidOut > 0 && m_lines.kind(laidOut - 1) != LineKind::Detail) {
+        const LineKind kind = m_lines.kind(laidOut - 1);
+        while (unsettled > 0 && m_lines.kind(unsettled - 1) == kind)
+            --unsettled;
+    }
+    int page = 0;
+    if (laidOut > 0) {
+        page = int(m_pageStarts.size()) - 1;
+        while (page > 0 && m_pageStarts[page] >= unsettled)
+            --page;
+    }
+    m_pageStarts.resize(page + 1);
+    qreal y = headHeight(page);
     int onPage = 0;
-    for (qsizetype i = 0; i < count; ++i) {
+    for (qsizetype i = m_pageStarts[page]; i < count; ++i) {
         const LineKind kind = m_lines.kind(i);
         const qreal height = lineHeight(i);
         // Room this line needs on the page: a group header (or several in a
@@ -468,7 +550,8 @@ void PageLayout::paintPage(QPainter &painter, int page) const
     m_drawGlyphs = painter.paintEngine() && painter.paintEngine()->type() != QPaintEngine::Picture;
     qreal y = paintHead(painter, page);
     const qsizetype first = m_pageStarts[page];
-    const qsizetype end = page + 1 < pageCount() ? m_pageStarts[page + 1] : m_lines.size();
+    // Lines added since the layout was extended are not on its pages yet.
+    const qsizetype end = page + 1 < pageCount() ? m_pageStarts[page + 1] : m_measured;
     for (qsizetype i = first; i < end; ++i) {
         const int rows = rowsOf(i);
         paintRow(painter, tableRow(i), rows, y,

@@ -58,7 +58,8 @@ QString askPdfPath(QWidget *parent, const Report &report);
 // Built once per report and device: every column is measured over all the
 // report's lines (each distinct text once), the columns share the page
 // width, the lines whose texts still do not fit get the rows they wrap to,
-// and the lines are cut into pages.  What it keeps is small: the columns,
+// and the lines are cut into pages.  A report that grows (read batch by
+// batch) is laid out further with extend().  What it keeps is small: the columns,
 // the lines taller than one row, the first line of every page, and the
 // widths of the distinct texts.
 class PageLayout
@@ -67,6 +68,14 @@ public:
     PageLayout(const Report &report, QPaintDevice &device, const QRectF &paper);
 
     int pageCount() const { return int(m_pageStarts.size()); }
+    // The report's first line on a page (from 0).
+    qsizetype firstLine(int page) const { return m_pageStarts.value(page, 0); }
+
+    // Lays out the lines added to the report since: measures only their
+    // texts and cuts only them into pages, unless a column must widen for
+    // them (then the pages are laid out again from the start).  True when
+    // the columns changed, so that pages already drawn differ.
+    bool extend();
     void paintPage(QPainter &painter, int page) const;
 
     // Device pixels, from the left edge of the printed area.
@@ -115,14 +124,24 @@ private:
     bool isNumber(QStringView text) const;
     Room roomOf(const Row &row, int cell, bool number) const;
 
-    void measureColumns();
+    void setUpColumns();
+    void take(const Row &row);
+    void takeLines(qsizetype from, qsizetype to);
+    void growWidths();
+    // Fits the columns to what the lines need; true when some lines may
+    // wrap.
+    bool fitAll();
+    void countRows(qsizetype from, qsizetype to);
+    void measureHead();
     // Gives the columns their widths; true when some column got less than
     // its texts need.
     bool fitColumns(QList<qreal> need, const QHash<quint32, qreal> &spans);
     int rowsOf(const Row &row) const;
     // The pieces of a text wrapped to a width, as (start, length).
     QList<std::pair<int, int>> wrap(QStringView text, const QFont &font, qreal width) const;
-    void paginate();
+    // Cuts the lines into pages, going on from the lines laid out before
+    // (0: from the start).
+    void paginate(qsizetype laidOut);
 
     qreal headHeight(int page) const;
     qreal paintHead(QPainter &painter, int page) const;
@@ -165,6 +184,15 @@ private:
     int m_captionRows = 1;
     int m_pageHeaderRows = 1;
     QList<std::pair<int, int>> m_titlePieces;
+
+    // What the lines measured so far need: by column, by span of empty
+    // neighbours, the widest line of its own.
+    QList<qreal> m_need;
+    QHash<quint32, qreal> m_spans;
+    qreal m_widestSpanning = 0;
+    qsizetype m_measured = 0;
+    // Some lines may wrap: their rows are counted.
+    bool m_wrapping = false;
 
     // Lines taller than one row, by line.
     QHash<qsizetype, int> m_rows;

@@ -1,6 +1,7 @@
 #include "widgets/reportpreview.h"
 
 #include "widgets/excelwriter.h"
+#include "widgets/guarded.h"
 #include "widgets/messages.h"
 #include "widgets/reportlayout.h"
 
@@ -120,6 +121,7 @@ protected:
             if (rect.intersects(event->rect()))
                 painter.drawImage(rect.topLeft(), m_dialog.pageImage(p + 1));
         }
+        m_dialog.pagesPainted();
     }
 
     void resizeEvent(QResizeEvent *event) override
@@ -177,6 +179,37 @@ private:
 PreviewDialog::PreviewDialog(const Report &report, QWidget *parent)
     : QDialog(parent), m_report(report), m_device(1, 1, QImage::Format_RGB32), m_images(imageCacheKb)
 {
+    setUp();
+}
+
+PreviewDialog::PreviewDialog(std::unique_ptr<Feed> feed, QWidget *parent)
+    : QDialog(parent), m_report(feed->head()), m_device(1, 1, QImage::Format_RGB32), m_images(imageCacheKb)
+{
+    const bool more = feed->next(m_report);
+    m_complete = !more;
+    if (more) {
+        m_feed = std::move(feed);
+        // A batch at a time, each after the events waiting (paint, keys),
+        // never two at once: a message box of a failed batch runs its own
+        // loop.
+        m_reader.setSingleShot(true);
+        m_reader.setInterval(0);
+        connect(&m_reader, &QTimer::timeout, this, &PreviewDialog::readNext);
+    }
+    setUp();
+}
+
+void PreviewDialog::pagesPainted()
+{
+    // The rest is read once the first pages are on the screen, not before.
+    if (m_feed && !m_readingStarted) {
+        m_readingStarted = true;
+        m_reader.start();
+    }
+}
+
+void PreviewDialog::setUp()
+{
     setObjectName(u"reportPreview"_s);
     setWindowTitle(u"Предварительный просмотр"_s);
     setModal(true);
@@ -199,9 +232,12 @@ PreviewDialog::PreviewDialog(const Report &report, QWidget *parent)
         connect(action, &QAction::triggered, this, slot);
         return action;
     };
-    addAction(u"print"_s, u"Печать"_s, QKeySequence::Print, &PreviewDialog::printReport);
-    addAction(u"savePdf"_s, u"Сохранить в PDF"_s, QKeySequence(), &PreviewDialog::savePdf);
-    addAction(u"saveXlsx"_s, u"Сохранить в Excel"_s, QKeySequence(), &PreviewDialog::saveXlsx);
+    m_wholeReport = {
+        addAction(u"print"_s, u"Печать"_s, QKeySequence::Print, &PreviewDialog::printReport),
+        addAction(u"savePdf"_s, u"Сохранить в PDF"_s, QKeySequence(), &PreviewDialog::savePdf),
+        addAction(u"saveXlsx"_s, u"Сохранить в Excel"_s, QKeySequence(), &PreviewDialog::saveXlsx)};
+    for (QAction *action : std::as_const(m_wholeReport))
+        action->setEnabled(m_complete);
     toolbar->addSeparator();
     addAction(u"zoomOut"_s, u"Мельче"_s, QKeySequence::ZoomOut, [this] { setZoom(m_zoom / 1.25); });
     addAction(u"zoomIn"_s, u"Крупнее"_s, QKeySequence::ZoomIn, [this] { setZoom(m_zoom * 1.25); });
@@ -216,8 +252,9 @@ PreviewDialog::PreviewDialog(const Report &report, QWidget *parent)
     m_pageNumber->setKeyboardTracking(false);
     m_pageNumber->setAccelerated(true);
     toolbar->addWidget(m_pageNumber);
-    m_pageCount = new QLabel(u" из "_s + QString::number(pageCount()), toolbar);
+    m_pageCount = new QLabel(toolbar);
     m_pageCount->setObjectName(u"pageCount"_s);
+    showCount();
     toolbar->addWidget(m_pageCount);
     connect(m_pageNumber, &QSpinBox::valueChanged, this, [this](int number) {
         if (number != currentPage())
@@ -237,6 +274,63 @@ PreviewDialog::PreviewDialog(const Report &report, QWidget *parent)
 }
 
 PreviewDialog::~PreviewDialog() = default;
+
+void PreviewDialog::done(int result)
+{
+    stopReading();
+    QDialog::done(result);
+}
+
+void PreviewDialog::readNext()
+{
+    if (!m_feed)
+        return;
+    bool more = false;
+    const bool read = guarded(this, [&] { more = m_feed->next(m_report); });
+    if (!read) {
+        // Told once; what was read stays to look at, not to print.
+        stopReading();
+        showCount();
+        Q_EMIT readingEnded();
+        return;
+    }
+    const int page = currentPage();
+    m_layout->extend();
+    // Every page's footer counts the pages, and a page may have changed.
+    m_images.clear();
+    m_pageNumber->setMaximum(std::max(1, pageCount()));
+    m_view->updateRanges();
+    if (page > pageCount())
+        showPage(pageCount());
+    m_view->viewport()->update();
+    if (more) {
+        showCount();
+        Q_EMIT grown();
+        if (m_feed)
+            m_reader.start();
+        return;
+    }
+    stopReading();
+    m_complete = true;
+    for (QAction *action : std::as_const(m_wholeReport))
+        action->setEnabled(true);
+    showCount();
+    Q_EMIT grown();
+    Q_EMIT readingEnded();
+}
+
+void PreviewDialog::stopReading()
+{
+    m_reader.stop();
+    m_feed.reset();
+}
+
+void PreviewDialog::showCount()
+{
+    // "…" while the report is not whole: more pages are coming, or the
+    // reading failed.
+    m_pageCount->setText(u" из "_s + QString::number(pageCount()) + (m_complete ? u""_s : u"…"_s));
+}
 
 // The preview opens on the screen of its window: as large as a page at its
 // real size where that fits, otherwise maximised.  Either way a page starts
@@ -380,6 +474,8 @@ void PreviewDialog::scrolled()
 
 void PreviewDialog::printReport()
 {
+    if (!m_complete)
+        return;
     // The printer is made only now: asking the print system can take a while.
     QPrinter printer(QPrinter::HighResolution);
     printer.setDocName(detail::documentName(m_report));
@@ -392,6 +488,8 @@ void PreviewDialog::printReport()
 
 void PreviewDialog::savePdf()
 {
+    if (!m_complete)
+        return;
     const QString path = detail::askPdfPath(this, m_report);
     if (path.isEmpty())
         return;
@@ -401,6 +499,8 @@ void PreviewDialog::savePdf()
 
 void PreviewDialog::saveXlsx()
 {
+    if (!m_complete)
+        return;
     ExcelWriter writer(this);
     exportXlsx(m_report, writer);
 }

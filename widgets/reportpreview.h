@@ -5,6 +5,7 @@
 #include <QCache>
 #include <QDialog>
 #include <QImage>
+#include <QTimer>
 #include <memory>
 
 class QLabel;
@@ -24,13 +25,32 @@ class PageView;
 //
 // Keys: PgUp/PgDn the previous and next page, Home/End the first and last,
 // Ctrl+P prints, Ctrl++ and Ctrl+- zoom, Escape closes.
+//
+// A report of a feed opens once its first lines are in; the rest is read
+// between the user's actions, batch by batch, the page count growing
+// (" из 12…").  Printing, PDF and the workbook are offered only when every
+// line is in.  Closing the preview stops the reading.  A database error
+// while reading is shown once and stops it: the pages read stay to look
+// at, never offered for printing as the whole report.
 class PreviewDialog : public QDialog
 {
     Q_OBJECT
 
 public:
     explicit PreviewDialog(const Report &report, QWidget *parent = nullptr);
+    // Reads the feed's first lines at once (a database error is thrown as
+    // DbError, and there is no preview), the rest after it is shown.
+    explicit PreviewDialog(std::unique_ptr<Feed> feed, QWidget *parent = nullptr);
     ~PreviewDialog() override;
+
+    // Every line of the report is in.
+    bool isComplete() const { return m_complete; }
+    // Lines are still being read.
+    bool isReading() const { return m_feed != nullptr; }
+    // The report as read so far.
+    const Report &report() const { return m_report; }
+
+    void done(int result) override;
 
     int pageCount() const;
     // The page in view, from 1.
@@ -57,8 +77,19 @@ public:
     void savePdf();
     void saveXlsx();
 
+Q_SIGNALS:
+    // Lines were added and laid out; the reading may go on.
+    void grown();
+    // The reading ended: every line is in, or it failed.
+    void readingEnded();
+
 private:
     friend class PageView;
+    void setUp();
+    void pagesPainted();
+    void readNext();
+    void stopReading();
+    void showCount();
     QSize pageSize() const; // on screen at the current zoom
     void applyZoom(qreal zoom);
     void viewResized();
@@ -79,6 +110,11 @@ private:
     PageView *m_view = nullptr;
     QSpinBox *m_pageNumber = nullptr;
     QLabel *m_pageCount = nullptr;
+    std::unique_ptr<Feed> m_feed; // while lines are still to be read
+    QTimer m_reader;
+    bool m_readingStarted = false;
+    bool m_complete = true;
+    QList<QAction *> m_wholeReport; // print, PDF, workbook
 };
 
 } // namespace kordel::report

@@ -457,28 +457,51 @@ void TestReports::streamedReportsMatchTheirRows_data()
 {
     QTest::addColumn<QString>("report");
     QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("first");
+    QTest::addColumn<int>("later");
     for (const QString &report : {u"workers detail"_s, u"workers"_s}) {
-        for (const ProductKind kind : {ProductKind::All, ProductKind::Finished, ProductKind::Blanks})
-            QTest::newRow(qPrintable(report + u' ' + QString::number(int(kind)))) << report << int(kind);
+        for (const ProductKind kind : {ProductKind::All, ProductKind::Finished, ProductKind::Blanks}) {
+            // As the window reads it (one batch here), and a worker or two
+            // at a time: the namesakes and Петров fall into batches apart.
+            for (const auto &[first, later] : {std::pair(40, 600), std::pair(1, 1), std::pair(1, 2)})
+                QTest::newRow(
+                    qPrintable(u"%1 %2 by %3,%4"_s.arg(report).arg(int(kind)).arg(first).arg(later)))
+                    << report << int(kind) << first << later;
+        }
     }
 }
 
-// The window builds a worker report as the rows arrive, worker by worker;
-// it must print what the report of all the rows read first prints.
+// The window builds a worker report batch by batch of workers, worker by
+// worker; it must print what the report of all the rows read by one
+// statement prints, line by line.
 void TestReports::streamedReportsMatchTheirRows()
 {
     QFETCH(QString, report);
     QFETCH(int, kind);
+    QFETCH(int, first);
+    QFETCH(int, later);
     const ReportStore store(m_db.data().connectionName());
     const ProductKind k = ProductKind(kind);
     const HouseholdTotals all = store.householdTotals(december);
+    const bool detail = report == u"workers detail"_s;
     const report::Report fromRows =
-        report == u"workers detail"_s ? workerDetailReport(store.workerDetail(december, k), all, december)
-                                      : workerSummaryReport(store.workerSummary(december, k), all, december);
-    const report::Report streamed = build(report, k);
+        detail ? workerDetailReport(store.workerDetail(december, k), all, december)
+               : workerSummaryReport(store.workerSummary(december, k), all, december);
+    const WorkerBatches batches{first, later};
+    const std::unique_ptr<report::Feed> feed = detail ? workerDetailFeed(store, december, k, batches)
+                                                      : workerSummaryFeed(store, december, k, batches);
+    report::Report streamed = feed->head();
+    QVERIFY(streamed.lines.isEmpty());
+    int steps = 1;
+    while (feed->next(streamed))
+        ++steps;
+    QVERIFY(!feed->next(streamed));
     QVERIFY(fromRows.lines.size() > 10);
     QCOMPARE(texts(streamed), texts(fromRows));
     QCOMPARE(streamed.title, fromRows.title);
+    QCOMPARE(streamed.name, fromRows.name);
+    // Three journal workers: a step per batch of them.
+    QCOMPARE(steps, first == 1 ? (later == 1 ? 3 : 2) : 1);
 }
 
 // A household record whose person is no journal worker (an id past the

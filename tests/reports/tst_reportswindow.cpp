@@ -6,6 +6,7 @@
 #include "scriptedmessages.h"
 #include "testdatabase.h"
 #include "widgets/excelwriter.h"
+#include "widgets/reportpreview.h"
 #include "xlsxbook.h"
 
 #include <QDateEdit>
@@ -78,6 +79,9 @@ private Q_SLOTS:
     void reportButtonsPresentTheirReports_data();
     void reportButtonsPresentTheirReports();
     void reportOpensInThePreview();
+    void workerReportsAreReadIntoThePreview_data();
+    void workerReportsAreReadIntoThePreview();
+    void failedFirstBatchOpensNoPreview();
     void statementsOfEveryWorker_data();
     void statementsOfEveryWorker();
     void databaseErrorIsShownAndWindowStaysUsable();
@@ -235,6 +239,57 @@ void TestReportsWindow::reportOpensInThePreview()
     window.prepare();
     const QString seen = test::modalAfter([&] { test::button(&window, u"Button3"_s)->click(); });
     QCOMPARE(seen, u"reportPreview"_s);
+}
+
+void TestReportsWindow::workerReportsAreReadIntoThePreview_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::newRow("Button1") << u"Button1"_s;
+    QTest::newRow("Button4") << u"Button4"_s;
+}
+
+// Without a presenter a worker report opens in the preview as it is read;
+// once read, the preview holds the report the presenter is given whole.
+void TestReportsWindow::workerReportsAreReadIntoThePreview()
+{
+    QFETCH(QString, button);
+    auto window = makeWindow();
+    window->prepare();
+    test::button(window.get(), button)->click();
+    QCOMPARE(m_presented.size(), 1);
+    const report::Report whole = m_presented.takeFirst();
+
+    window->setPresenter({});
+    QStringList seen, expected;
+    for (const report::Line &line : whole.lines)
+        expected << line.cells.join(u'|');
+    test::onModal(u"reportPreview"_s, [&](QDialog *dialog) {
+        auto *preview = qobject_cast<report::PreviewDialog *>(dialog);
+        QVERIFY(preview);
+        QTRY_VERIFY(preview->isComplete());
+        for (const report::Line &line : preview->report().lines)
+            seen << line.cells.join(u'|');
+    });
+    test::button(window.get(), button)->click();
+    QVERIFY(whole.lines.size() > 10);
+    QCOMPARE(seen, expected);
+    QVERIFY(m_messages.shown.isEmpty());
+}
+
+// The first workers' rows are read before the preview opens: when the
+// database refuses them the user is told and no preview opens.
+void TestReportsWindow::failedFirstBatchOpensNoPreview()
+{
+    ReportsWindow window(m_db.data());
+    window.setClock([] { return QDate(2025, 1, 15); });
+    window.prepare();
+    m_db.exec(u"alter table accounts_dep.vid_oper rename to vid_oper_away"_s);
+    const QString seen = test::modalAfter([&] { test::button(&window, u"Button4"_s)->click(); });
+    m_db.exec(u"alter table accounts_dep.vid_oper_away rename to vid_oper"_s);
+    QCOMPARE(seen, u"none"_s);
+    QCOMPARE(m_messages.shown.size(), 1);
+    QVERIFY(m_messages.lastText().contains(u"vid_oper"_s));
+    QVERIFY(QApplication::overrideCursor() == nullptr);
 }
 
 void TestReportsWindow::statementsOfEveryWorker_data()

@@ -233,6 +233,8 @@ private Q_SLOTS:
     void totalsRoundAsTheTimesheets();
     void workersInNameOrderNamesakesApart();
     void oneWorkerIsHisStatementAmongAll();
+    void statementsReadInBatchesAreThoseOfAll_data();
+    void statementsReadInBatchesAreThoseOfAll();
     void eachStatementOnPagesOfItsOwn();
 
 private:
@@ -516,6 +518,45 @@ void TestStatements::workersInNameOrderNamesakesApart()
     QCOMPARE(names, (QStringList{u"Алексеев А.А."_s, u"Борисов Б.Б."_s, u"Васильев В.В."_s,
                                  u"Григорьев Г.Г."_s, u"Дмитриев Д.Д."_s, u"Егоров Е.Е."_s, u"Жуков Ж.Ж."_s,
                                  u"Зуев З.З."_s, first, second}));
+}
+
+void TestStatements::statementsReadInBatchesAreThoseOfAll_data()
+{
+    QTest::addColumn<Period>("period");
+    QTest::addColumn<ProductKind>("kind");
+    QTest::addColumn<int>("first");
+    QTest::addColumn<int>("later");
+    for (const auto &[first, later] : {std::pair(1, 1), std::pair(2, 3), std::pair(40, 1000)}) {
+        const QString batches = u" by %1,%2"_s.arg(first).arg(later);
+        QTest::newRow(qPrintable(u"month"_s + batches)) << march << ProductKind::All << first << later;
+        QTest::newRow(qPrintable(u"blanks"_s + batches)) << march << ProductKind::Blanks << first << later;
+        QTest::newRow(qPrintable(u"part of a month"_s + batches))
+            << Period{QDate(2025, 3, 4), QDate(2025, 3, 18)} << ProductKind::All << first << later;
+    }
+}
+
+// "Расчётные листки" read a batch of workers at a time are the statements
+// of all the workers read at once, line by line, in the same order.
+void TestStatements::statementsReadInBatchesAreThoseOfAll()
+{
+    QFETCH(Period, period);
+    QFETCH(ProductKind, kind);
+    QFETCH(int, first);
+    QFETCH(int, later);
+    const StatementStore store(m_db.data().connectionName());
+    const report::Report all = statementsReport(store.statements(period, kind), period);
+    const std::unique_ptr<report::Feed> feed = statementsFeed(store, period, kind, first, later);
+    report::Report batched = feed->head();
+    int steps = 1;
+    while (feed->next(batched))
+        ++steps;
+    QVERIFY(all.lines.size() > 50);
+    QCOMPARE(texts(batched), texts(all));
+    for (qsizetype i = 0; i < all.lines.size(); ++i)
+        QCOMPARE(batched.lines.newPage(i), all.lines.newPage(i));
+    QCOMPARE(batched.name, all.name);
+    QCOMPARE(batched.orientation, all.orientation);
+    QCOMPARE(steps > 1, first < 10);
 }
 
 // The statement from the piecework timesheet is the same as the worker's

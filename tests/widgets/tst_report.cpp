@@ -1,3 +1,4 @@
+#include "db/dberror.h"
 #include "pdftext.h"
 #include "recordingopener.h"
 #include "scriptedmessages.h"
@@ -168,6 +169,58 @@ report::Report documents(const QList<int> &lengths)
 
 } // namespace
 
+// A report's lines handed on a batch at a time, as a store reads them; the
+// batch numbered `failAt` (from 1) fails as a lost table would.
+class SteppedFeed : public report::Feed
+{
+public:
+    struct State
+    {
+        int calls = 0;
+        bool alive = true;
+    };
+
+    SteppedFeed(report::Report whole, int batch, int failAt = 0)
+        : m_whole(std::move(whole)), m_batch(batch), m_failAt(failAt)
+    {}
+    ~SteppedFeed() override { m_state->alive = false; }
+
+    std::shared_ptr<State> state() const { return m_state; }
+
+    report::Report head() const override
+    {
+        report::Report r = m_whole;
+        r.lines.clear();
+        return r;
+    }
+    bool next(report::Report &r) override
+    {
+        if (++m_state->calls == m_failAt)
+            throw DbError(u"relation \"accounts_dep.smena\" does not exist"_s, u"42P01"_s);
+        const qsizetype end = std::min(m_next + m_batch, m_whole.lines.size());
+        for (; m_next < end; ++m_next)
+            r.lines << m_whole.lines.at(m_next);
+        return m_next < m_whole.lines.size();
+    }
+
+private:
+    report::Report m_whole;
+    qsizetype m_batch;
+    int m_failAt;
+    qsizetype m_next = 0;
+    std::shared_ptr<State> m_state = std::make_shared<State>();
+};
+
+// The texts a page of the preview paints.
+QStringList pageTexts(const report::PreviewDialog &preview, int page)
+{
+    TextRecorder recorder;
+    QPainter painter(&recorder);
+    preview.paintPage(painter, page);
+    painter.end();
+    return recorder.texts;
+}
+
 class TestReport : public QObject
 {
     Q_OBJECT
@@ -192,6 +245,11 @@ private Q_SLOTS:
     void columnsTakeTheWidthOfTheirTexts();
     void figuresInATextColumnDoNotWrap();
     void previewReachesTheLastOfTwentyThousandPages();
+    void layoutGrowsIntoTheLayoutOfTheWhole_data();
+    void layoutGrowsIntoTheLayoutOfTheWhole();
+    void previewShowsTheFirstPagesWhileItReads();
+    void closingThePreviewStopsTheReading();
+    void failedReadingIsToldOnceAndNotPrinted();
     void previewFitsTheScreenAndKeys_data();
     void previewFitsTheScreenAndKeys();
     void workbook();
@@ -837,6 +895,180 @@ void TestReport::previewReachesTheLastOfTwentyThousandPages()
     }
     QVERIFY2(recorder.texts.contains(u"Последняя строка отчета"_s), qPrintable(recorder.texts.join(u'|')));
     QVERIFY(recorder.texts.contains(u"Страница %1 из %1"_s.arg(count)));
+}
+
+void TestReport::layoutGrowsIntoTheLayoutOfTheWhole_data()
+{
+    QTest::addColumn<bool>("widening");
+    QTest::addColumn<int>("batch");
+    // Groups closed by footer blocks of three lines, cut into batches that
+    // end anywhere: within a block, after a group header, between groups.
+    for (const int batch : {1, 7, 50, 400})
+        QTest::newRow(qPrintable(u"groups by %1"_s.arg(batch))) << false << batch;
+    // Names and figures that come later are longer: the columns widen and
+    // the names wrap once those lines are in.
+    for (const int batch : {3, 60})
+        QTest::newRow(qPrintable(u"widening by %1"_s.arg(batch))) << true << batch;
+}
+
+// Laid out batch by batch as the lines come, a report ends with the pages,
+// columns and wrapped rows of the layout of the whole.
+void TestReport::layoutGrowsIntoTheLayoutOfTheWhole()
+{
+    QFETCH(bool, widening);
+    QFETCH(int, batch);
+    report::Report whole = sampleReport(40, 9, 3);
+    if (widening) {
+        whole.lines.clear();
+        for (int g = 1; g <= 40; ++g) {
+            whole.lines << report::Line{
+                report::LineKind::GroupHeader, {u"Группа №"_s + QString::number(g)}, true};
+            for (int d = 0; d < 9; ++d) {
+                const int n = g * 10 + d;
+                const QString name =
+                    g < 25 ? detailText(n)
+                           : fortyLetters(u"Деталь"_s, n) + u" и ещё длиннее, чтобы перенестись"_s;
+                const QString figure = QString::number(g < 30 ? n : n * 100000);
+                whole.lines << report::Line{report::LineKind::Detail,
+                                            {name, u"Сборка"_s, figure, figure + u".50"_s}};
+            }
+            whole.lines << report::Line{
+                report::LineKind::GroupFooter, {u"Всего:"_s, {}, u"1"_s, u"2.00"_s}, true};
+        }
+    }
+
+    QImage device(1, 1, QImage::Format_RGB32);
+    device.setDotsPerMeterX(qRound(1200 / 0.0254));
+    device.setDotsPerMeterY(qRound(1200 / 0.0254));
+    const QRect printed = report::detail::pageLayoutOf(whole).paintRectPixels(1200);
+    const QRectF paper(QPointF(0, 0), QSizeF(printed.size()));
+
+    report::Report growing = whole;
+    growing.lines.clear();
+    report::PageLayout layout(growing, device, paper);
+    QCOMPARE(layout.pageCount(), 1);
+    int pages = 1;
+    bool widened = false;
+    for (qsizetype next = 0; next < whole.lines.size();) {
+        for (const qsizetype end = std::min(next + batch, whole.lines.size()); next < end; ++next)
+            growing.lines << whole.lines.at(next);
+        widened = layout.extend() || widened;
+        QVERIFY(layout.pageCount() >= pages);
+        pages = layout.pageCount();
+    }
+    // Figures grow in both; in the second the names come to wrap.
+    QVERIFY(widened);
+
+    const report::PageLayout fresh(whole, device, paper);
+    QVERIFY(fresh.pageCount() > 5);
+    QCOMPARE(layout.pageCount(), fresh.pageCount());
+    QCOMPARE(layout.columnWidths(), fresh.columnWidths());
+    for (int page = 0; page < fresh.pageCount(); ++page)
+        QCOMPARE(layout.firstLine(page), fresh.firstLine(page));
+    int wrapped = 0;
+    for (qsizetype line = 0; line < whole.lines.size(); ++line) {
+        QCOMPARE(layout.rowsOf(line), fresh.rowsOf(line));
+        wrapped += fresh.rowsOf(line) > 1;
+    }
+    QCOMPARE(wrapped > 0, widening);
+}
+
+// The preview of a feed opens on its first batch and reads the rest while
+// it is shown; only the whole report is offered for printing.
+void TestReport::previewShowsTheFirstPagesWhileItReads()
+{
+    const report::Report whole = sampleReport(60, 9, 2);
+    auto feed = std::make_unique<SteppedFeed>(whole, 40);
+    const auto state = feed->state();
+    QWidget parent;
+    report::PreviewDialog preview(std::move(feed), &parent);
+    auto actions = [&] {
+        QList<QAction *> found;
+        for (const QString &name : {u"print"_s, u"savePdf"_s, u"saveXlsx"_s})
+            found << preview.findChild<QAction *>(name);
+        return found;
+    };
+    auto *count = preview.findChild<QLabel *>(u"pageCount"_s);
+
+    // One batch read, its pages there to see, nothing to print yet.
+    QCOMPARE(state->calls, 1);
+    QVERIFY(preview.isReading() && !preview.isComplete());
+    const QStringList firstPage = pageTexts(preview, 1);
+    QVERIFY2(firstPage.contains(detailText(0)), qPrintable(firstPage.join(u'|')));
+    for (QAction *action : actions())
+        QVERIFY(!action->isEnabled());
+    QCOMPARE(count->text(), u" из %1…"_s.arg(preview.pageCount()));
+
+    QList<int> counts{preview.pageCount()};
+    connect(&preview, &report::PreviewDialog::grown, this, [&] { counts << preview.pageCount(); });
+    preview.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&preview));
+    QTRY_VERIFY(preview.isComplete());
+    QVERIFY(!preview.isReading());
+    QVERIFY(!state->alive); // released once read
+
+    // The page count grew batch by batch to the whole report's.
+    const report::PreviewDialog fresh(whole);
+    QVERIFY(std::is_sorted(counts.begin(), counts.end()));
+    QVERIFY2(counts.first() < counts.last() / 4, qPrintable(QString::number(counts.first())));
+    QCOMPARE(preview.pageCount(), fresh.pageCount());
+    QCOMPARE(count->text(), u" из %1"_s.arg(fresh.pageCount()));
+    for (QAction *action : actions())
+        QVERIFY(action->isEnabled());
+    // The pages are the whole report's, the last one counting them all.
+    for (const int page : {1, fresh.pageCount() / 2, fresh.pageCount()})
+        QCOMPARE(pageTexts(preview, page), pageTexts(fresh, page));
+    QVERIFY(pageTexts(preview, preview.pageCount()).contains(u"Страница %1 из %1"_s.arg(fresh.pageCount())));
+
+    // What is printed is the whole report.
+    const QString path = pdfPath(u"read while shown"_s);
+    report::setPdfPathChooser([&](QWidget *, const QString &) { return path; });
+    actions().at(1)->trigger();
+    QCOMPARE(test::pdfPageCount(path), fresh.pageCount());
+    QVERIFY(m_messages.shown.isEmpty());
+}
+
+void TestReport::closingThePreviewStopsTheReading()
+{
+    auto feed = std::make_unique<SteppedFeed>(sampleReport(300, 9), 5);
+    const auto state = feed->state();
+    QWidget parent;
+    report::PreviewDialog preview(std::move(feed), &parent);
+    preview.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&preview));
+    QTRY_VERIFY(state->calls >= 3);
+    QTest::keyClick(preview.findChild<QAbstractScrollArea *>(u"pageView"_s), Qt::Key_Escape);
+    QVERIFY(!preview.isVisible());
+    QVERIFY(!state->alive);
+    const int calls = state->calls;
+    QTest::qWait(50);
+    QCOMPARE(state->calls, calls);
+    QVERIFY(!preview.isComplete());
+    QVERIFY(m_messages.shown.isEmpty());
+}
+
+void TestReport::failedReadingIsToldOnceAndNotPrinted()
+{
+    auto feed = std::make_unique<SteppedFeed>(sampleReport(60, 9), 40, 3);
+    const auto state = feed->state();
+    QWidget parent;
+    report::PreviewDialog preview(std::move(feed), &parent);
+    preview.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&preview));
+    QTRY_VERIFY(!preview.isReading());
+    QTest::qWait(50);
+    QCOMPARE(state->calls, 3);
+    QCOMPARE(m_messages.shown.size(), 1);
+    QVERIFY(m_messages.lastText().contains(u"accounts_dep.smena"_s));
+    // The two batches read stay to look at; the report is not offered as
+    // whole.
+    QVERIFY(preview.isVisible());
+    QVERIFY(!preview.isComplete());
+    QVERIFY(preview.pageCount() > 1);
+    QVERIFY(pageTexts(preview, 1).contains(detailText(0)));
+    for (const QString &name : {u"print"_s, u"savePdf"_s, u"saveXlsx"_s})
+        QVERIFY(!preview.findChild<QAction *>(name)->isEnabled());
+    QVERIFY(preview.findChild<QLabel *>(u"pageCount"_s)->text().endsWith(u'…'));
 }
 
 void TestReport::previewFitsTheScreenAndKeys_data()
