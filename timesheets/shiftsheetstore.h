@@ -56,6 +56,12 @@ public:
     // nothing changes and DbError is thrown, also for a closed month.
     // Returns the rows written.
     int rebuild(const MonthPeriod &period, const Progress &progress = {});
+    // The rebuild in its two parts, for a caller that runs them in its own
+    // transaction: the month summed and every write planned without holding
+    // the month, then, the caller holding it, the keys written since planned
+    // again and the writes made (returns the rows of the journal).
+    void prepareRebuild(const MonthPeriod &period);
+    int finishRebuild(const MonthPeriod &period);
 
     // One line per worker with hours rows in the month, by name.
     QList<MonthHoursLine> monthHours(const MonthPeriod &period);
@@ -77,6 +83,8 @@ public:
     static QString monthHoursSql();
 
 private:
+    static Params rebuildParams(const MonthPeriod &period);
+
     DataModule &m_data;
     std::array<std::unique_ptr<Dataset>, 3> m_sheets;
 };

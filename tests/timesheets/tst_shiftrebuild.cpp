@@ -128,17 +128,26 @@ private Q_SLOTS:
     // holding it, waits for the workstation and then sums again the keys it
     // wrote, so the month ends as the day-by-day recomputation of the
     // journal leaves it.
+    // The workstation commits either while the rebuild waits for the month
+    // or just before the rebuild asks for it, after it summed the month.
     void upkeepOfAnotherWorkstationDuringARebuild_data()
     {
         QTest::addColumn<Change>("change");
-        QTest::newRow("a key the month has no row for") << Change::NewKey;
-        QTest::newRow("more hours on a key with a row") << Change::MoreHours;
-        QTest::newRow("the last journal row of a key deleted") << Change::LastRowDeleted;
-        QTest::newRow("moved from a key that lost its row") << Change::MovedFromKeyWithoutRow;
+        QTest::addColumn<bool>("beforeTheMonthIsHeld");
+        for (const bool before : {false, true}) {
+            const char *when = before ? "committed before the month is held: " : "rebuild waits: ";
+            QTest::addRow("%sa key the month has no row for", when) << Change::NewKey << before;
+            QTest::addRow("%smore hours on a key with a row", when) << Change::MoreHours << before;
+            QTest::addRow("%sthe last journal row of a key deleted", when)
+                << Change::LastRowDeleted << before;
+            QTest::addRow("%smoved from a key that lost its row", when)
+                << Change::MovedFromKeyWithoutRow << before;
+        }
     }
     void upkeepOfAnotherWorkstationDuringARebuild()
     {
         QFETCH(Change, change);
+        QFETCH(bool, beforeTheMonthIsHeld);
         const MonthPeriod p = MonthPeriod::of(2, 2025);
         const int worker = m_db.addWorker(u"Смирнов С.С."_s);
         const int moved = m_db.addJournalRow(worker, m_operation, p.first, 2, 8);
@@ -153,7 +162,7 @@ private Q_SLOTS:
 
         std::atomic<int> stage = 0;
         QString error;
-        std::thread workstation([&] {
+        const auto workstation = [&] {
             const QString name = u"other"_s;
             try {
                 DataModule client(nullptr, name);
@@ -182,21 +191,31 @@ private Q_SLOTS:
                     break;
                 }
                 stage = 1;
-                QThread::msleep(400); // the rebuild starts meanwhile and has to wait
+                if (!beforeTheMonthIsHeld)
+                    QThread::msleep(400); // the rebuild starts meanwhile and has to wait
                 stage = 2;
                 transaction.commit();
             } catch (const DbError &e) {
                 error = e.message();
                 stage = 2;
             }
-        });
-        while (stage == 0)
-            QThread::msleep(5);
-        store.rebuild(p);
-        const bool waited = stage == 2;
-        workstation.join();
+        };
+        if (beforeTheMonthIsHeld) {
+            store.rebuild(p, [&](int step) {
+                if (step == 2) // summed, the month not yet held
+                    workstation();
+            });
+            QCOMPARE(stage.load(), 2);
+        } else {
+            std::thread running(workstation);
+            while (stage == 0)
+                QThread::msleep(5);
+            store.rebuild(p);
+            const bool waited = stage == 2;
+            running.join();
+            QVERIFY(waited);
+        }
         QVERIFY2(error.isEmpty(), qPrintable(error));
-        QVERIFY(waited);
         const QStringList rebuilt = sheet();
         stepwise::rebuildShiftMonth(connection(), p);
         QCOMPARE(rebuilt, sheet());
