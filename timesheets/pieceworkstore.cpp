@@ -6,6 +6,7 @@
 #include "db/dberror.h"
 #include "db/transaction.h"
 #include "timesheets/groupsheetstore.h"
+#include "timesheets/shiftsheetstore.h"
 
 #include <QStringList>
 
@@ -241,14 +242,15 @@ Check PieceworkStore::finishRebuild(const MonthPeriod &period) const
     // row to go to.  When none was seen without them, only the records
     // written since are looked at.
     sql::exec(connection, statements.underLock.first(), params);
-    Dataset broken(connection, u"broken"_s,
-                   u"select n.id_p, trim(w.fio) as fio, n.d_date from pg_temp.piecework_rebuild_fnow n "
-                   "left join pg_temp.piecework_rebuild_fseen b on b.id = n.id "
-                   "left join accounts_dep.person w on w.id = n.id_p "
-                   "where (n.id_nom is null or n.i_night is null) and (b.version is distinct from n.version "
-                   "or exists (select 1 from pg_temp.piecework_rebuild_fseen o where o.id_nom is null "
-                   "or o.i_night is null)) "
-                   "order by n.d_date, n.id limit 1"_s);
+    Dataset broken(
+        connection, u"broken"_s,
+        u"select n.w_id as id_p, trim(w.fio) as fio, n.d_date from pg_temp.piecework_rebuild_fnow n "
+        "left join pg_temp.piecework_rebuild_fseen b on b.id = n.id "
+        "left join accounts_dep.person w on w.id = n.w_id "
+        "where (n.id_nom is null or n.i_night is null) and (b.version is distinct from n.version "
+        "or exists (select 1 from pg_temp.piecework_rebuild_fseen o where o.id_nom is null "
+        "or o.i_night is null)) "
+        "order by n.d_date, n.id limit 1"_s);
     broken.open();
     if (!broken.isEmpty()) {
         const QString who =
@@ -338,14 +340,14 @@ PieceworkStore::RebuildStatements PieceworkStore::rebuildStatements(int days)
     };
     const QString shiftRows = u"h.i_type=0 and h.i_night=0 and h.id_nom=0 and h.month=:m and h.year=:y"_s;
     const QString householdRows = u"h.smena=0 and h.month=:m and h.year=:y"_s;
-    const QString monthShiftRows = u"select h.id, h.xmin::text as version, h.w_id, h.smena, "_s +
+    const QString monthShiftRows = u"select h.id, h.xmin as version, h.w_id, h.smena, "_s +
                                    dayColumns(days, u"h."_s) + u" from accounts_dep.h_tabel h where "_s +
                                    shiftRows;
     const QString monthHouseholdRows =
-        u"select h.id, h.xmin::text as version, h.w_id, h.i_type, h.i_night, h.id_nom, "_s +
+        u"select h.id, h.xmin as version, h.w_id, h.i_type, h.i_night, h.id_nom, "_s +
         dayColumns(31, u"h."_s) + u" from accounts_dep.h_tabel h where "_s + householdRows;
     const QString monthRecords =
-        u"select f.id, f.xmin::text as version, f.id_p, f.id_o, f.i_night, f.id_nom, "
+        u"select f.id, f.xmin as version, f.id_p as w_id, f.id_o as i_type, f.i_night, f.id_nom, "
         "f.d_date from accounts_dep.fatigue f where f.d_date >= :f and f.d_date < :n"_s;
     QString pastTheEnd;
     for (int day = days + 1; day <= 31; ++day)
@@ -357,6 +359,7 @@ PieceworkStore::RebuildStatements PieceworkStore::rebuildStatements(int days)
     const QString householdChanged = u"(select c.w_id, c.i_type, c.i_night, c.id_nom "
                                      "from pg_temp.piecework_rebuild_hchanged c)"_s;
     const QString shiftChanged = u"(select c.w_id, c.smena from pg_temp.piecework_rebuild_changed c)"_s;
+    const QStringList householdKey{u"w_id"_s, u"i_type"_s, u"i_night"_s, u"id_nom"_s};
 
     RebuildStatements statements;
     statements.beforeLock = {
@@ -371,8 +374,6 @@ PieceworkStore::RebuildStatements PieceworkStore::rebuildStatements(int days)
         // One row per worker, kind, night flag and group of the month's
         // household records; days past the month's end empty.
         u"create temp table piecework_rebuild_household on commit drop as "_s + householdSums({}),
-        u"analyze pg_temp.piecework_rebuild_seen, pg_temp.piecework_rebuild_hseen, "
-        "pg_temp.piecework_rebuild_fseen, pg_temp.piecework_rebuild_days, pg_temp.piecework_rebuild_household"_s,
         // Every write is planned against the rows as they were seen.
         u"create temp table piecework_rebuild_hplan on commit drop as "_s +
             plannedHouseholdWrites(u"select * from pg_temp.piecework_rebuild_hseen"_s,
@@ -380,37 +381,42 @@ PieceworkStore::RebuildStatements PieceworkStore::rebuildStatements(int days)
         u"create temp table piecework_rebuild_plan on commit drop as "_s +
             plannedShiftWrites(days, u"select * from pg_temp.piecework_rebuild_seen"_s,
                                u"select * from pg_temp.piecework_rebuild_days"_s),
-        u"analyze pg_temp.piecework_rebuild_hplan, pg_temp.piecework_rebuild_plan"_s,
     };
     statements.underLock = {
         // The month's records as they are now (the rebuild looks at them for
         // a record without group or night flag before it goes on).
         u"create temp table piecework_rebuild_fnow on commit drop as "_s + monthRecords,
+        // The month's rows as they are now, read once for both kinds.
+        u"create temp table piecework_rebuild_now on commit drop as select h.id, h.xmin as version, h.w_id, "
+        "h.smena, h.i_type, h.i_night, h.id_nom from accounts_dep.h_tabel h where h.month=:m and h.year=:y "
+        "and (h.smena=0 or (h.i_type=0 and h.i_night=0 and h.id_nom=0))"_s,
         // The household keys whose rows or records were written, added or
         // taken away since they were seen are pivoted and planned again.
         u"create temp table piecework_rebuild_hchanged on commit drop as\n"
-        "with now as ("_s +
-            monthHouseholdRows +
-            u")\n"
-            "select n.w_id::numeric as w_id, n.i_type::numeric as i_type, n.i_night, n.id_nom from now n "
-            "left join pg_temp.piecework_rebuild_hseen b on b.id = n.id where b.version is distinct from "
-            "n.version\n"
-            "union select b.w_id, b.i_type, b.i_night, b.id_nom from pg_temp.piecework_rebuild_hseen b "
-            "left join now n on n.id = b.id where n.version is distinct from b.version\n"
-            "union select n.id_p, n.id_o, n.i_night, n.id_nom from pg_temp.piecework_rebuild_fnow n "
-            "left join pg_temp.piecework_rebuild_fseen b on b.id = n.id where b.version is distinct from "
-            "n.version\n"
-            "union select b.id_p, b.id_o, b.i_night, b.id_nom from pg_temp.piecework_rebuild_fseen b "
-            "left join pg_temp.piecework_rebuild_fnow n on n.id = b.id where n.version is distinct from b.version"_s,
+        "select h.w_id::numeric as w_id, h.i_type::numeric as i_type, h.i_night, h.id_nom from ("_s +
+            ShiftSheetStore::changedKeysSql(
+                u"select id, version, w_id, i_type, i_night, id_nom from pg_temp.piecework_rebuild_now "
+                "where smena=0"_s,
+                u"pg_temp.piecework_rebuild_hseen"_s, householdKey) +
+            u") h\nunion select * from ("_s +
+            ShiftSheetStore::changedKeysSql(u"select * from pg_temp.piecework_rebuild_fnow"_s,
+                                            u"pg_temp.piecework_rebuild_fseen"_s, householdKey) +
+            u") f"_s,
+        u"analyze pg_temp.piecework_rebuild_hchanged"_s,
         u"delete from pg_temp.piecework_rebuild_household t using pg_temp.piecework_rebuild_hchanged c "
         "where t.id_p = c.w_id and t.id_o = c.i_type and t.i_night = c.i_night and t.id_nom = c.id_nom"_s,
         u"insert into pg_temp.piecework_rebuild_household "_s +
-            householdSums(u" and (f.id_p, f.id_o, f.i_night, f.id_nom) in "_s + householdChanged),
+            householdSums(u" and f.id_p in (select c.w_id from pg_temp.piecework_rebuild_hchanged c) "
+                          "and (f.id_p, f.id_o, f.i_night, f.id_nom) in "_s +
+                          householdChanged),
         u"delete from pg_temp.piecework_rebuild_hplan p using pg_temp.piecework_rebuild_hchanged c "
         "where p.w_id = c.w_id and p.i_type = c.i_type and p.i_night = c.i_night and p.id_nom = c.id_nom"_s,
         u"insert into pg_temp.piecework_rebuild_hplan "_s +
             plannedHouseholdWrites(
-                monthHouseholdRows + u" and (h.w_id, h.i_type, h.i_night, h.id_nom) in "_s + householdChanged,
+                monthHouseholdRows +
+                    u" and h.w_id in (select c.w_id::integer from pg_temp.piecework_rebuild_hchanged c) "
+                    "and (h.w_id, h.i_type, h.i_night, h.id_nom) in "_s +
+                    householdChanged,
                 u"select * from pg_temp.piecework_rebuild_household t where "
                 "(t.id_p, t.id_o, t.i_night, t.id_nom) in "_s +
                     householdChanged),
@@ -425,16 +431,14 @@ PieceworkStore::RebuildStatements PieceworkStore::rebuildStatements(int days)
         // The shift keys whose rows were written since they were seen (also
         // by the household writes just made) are pivoted and planned again
         // from the journal as it is now, reading only their workers' rows.
-        u"create temp table piecework_rebuild_changed on commit drop as\n"
-        "with now as (select h.id, h.xmin::text as version, h.w_id, h.smena from accounts_dep.h_tabel h "
-        "where "_s +
-            shiftRows +
-            u")\n"
-            "select n.w_id, n.smena from now n left join pg_temp.piecework_rebuild_seen b on b.id = n.id "
-            "where b.version is distinct from n.version\n"
-            "union select b.w_id, b.smena from pg_temp.piecework_rebuild_seen b left join now n on n.id = "
-            "b.id "
-            "where n.version is distinct from b.version"_s,
+        u"create temp table piecework_rebuild_changed on commit drop as\n"_s +
+            ShiftSheetStore::changedKeysSql(
+                u"select id, version, w_id, smena from pg_temp.piecework_rebuild_now "
+                "where i_type=0 and i_night=0 and id_nom=0"_s,
+                u"pg_temp.piecework_rebuild_seen"_s, {u"w_id"_s, u"smena"_s}) +
+            u"\nunion select p.w_id::integer, 0 from pg_temp.piecework_rebuild_hplan p "
+            "where p.i_type = 0 and p.i_night = 0 and p.id_nom = 0"_s,
+        u"analyze pg_temp.piecework_rebuild_changed"_s,
         u"delete from pg_temp.piecework_rebuild_days t using pg_temp.piecework_rebuild_changed c "
         "where t.w_id = c.w_id and t.smena = c.smena"_s,
         u"insert into pg_temp.piecework_rebuild_days "_s +
@@ -455,7 +459,8 @@ PieceworkStore::RebuildStatements PieceworkStore::rebuildStatements(int days)
                       "pg_temp.piecework_rebuild_fseen, pg_temp.piecework_rebuild_days, "
                       "pg_temp.piecework_rebuild_household, pg_temp.piecework_rebuild_hplan, "
                       "pg_temp.piecework_rebuild_plan, pg_temp.piecework_rebuild_fnow, "
-                      "pg_temp.piecework_rebuild_hchanged, pg_temp.piecework_rebuild_changed"_s;
+                      "pg_temp.piecework_rebuild_now, pg_temp.piecework_rebuild_hchanged, "
+                      "pg_temp.piecework_rebuild_changed"_s;
     return statements;
 }
 

@@ -141,10 +141,26 @@ QString plannedWrites(const QString &rows, const QString &sums)
 
 } // namespace
 
+QString ShiftSheetStore::changedKeysSql(const QString &now, const QString &seen, const QStringList &keys)
+{
+    QStringList pairs, ofNow, ofSeen;
+    for (const QString &key : keys) {
+        pairs << u"n."_s + key + u" as n_"_s + key << u"b."_s + key + u" as b_"_s + key;
+        ofNow << u"n_"_s + key + u" as "_s + key;
+        ofSeen << u"b_"_s + key;
+    }
+    return u"with d as (select n.id as n_id, b.id as b_id, "_s + pairs.join(u", "_s) + u" from ("_s + now +
+           u") n full join "_s + seen +
+           u" b on b.id = n.id where b.version is distinct from n.version) "
+                                                                            "select "_s +
+           ofNow.join(u", "_s) + u" from d where n_id is not null union select "_s + ofSeen.join(u", "_s) +
+           u" from d where b_id is not null"_s;
+}
+
 ShiftSheetStore::RebuildStatements ShiftSheetStore::rebuildStatements()
 {
     const QString month = u"h.smena>0 and h.month=:m and h.year=:y"_s;
-    const QString monthRows = u"select h.id, h.xmin::text as version, h.smena, h.w_id, (h.i_type<>0 or "
+    const QString monthRows = u"select h.id, h.xmin as version, h.smena, h.w_id, (h.i_type<>0 or "
                               u"h.i_night<>0 or h.id_nom<>0) "
                               "as other_kind, "_s +
                               shiftDays(u"h."_s) + u" from accounts_dep.h_tabel h where "_s + month;
@@ -156,12 +172,10 @@ ShiftSheetStore::RebuildStatements ShiftSheetStore::rebuildStatements()
         // journal row came before the month was summed or after.
         u"create temp table shift_rebuild_seen on commit drop as "_s + monthRows,
         u"create temp table shift_rebuild_rows on commit drop as "_s + journalShiftRows({}),
-        u"analyze pg_temp.shift_rebuild_seen, pg_temp.shift_rebuild_rows"_s,
         // Every write is planned against the rows as they were seen.
         u"create temp table shift_rebuild_plan on commit drop as "_s +
             plannedWrites(u"select * from pg_temp.shift_rebuild_seen"_s,
                           u"select * from pg_temp.shift_rebuild_rows"_s),
-        u"analyze pg_temp.shift_rebuild_plan"_s,
     };
     statements.underLock = {
         // The keys whose rows an upkeep wrote, added or took away since they
@@ -169,16 +183,14 @@ ShiftSheetStore::RebuildStatements ShiftSheetStore::rebuildStatements()
         // updates writes nothing for them), are summed again from the journal
         // as it is now, reading only their workers' journal rows; only the
         // month's row versions are read in full.
-        u"create temp table shift_rebuild_changed on commit drop as\n"
-        "with now as (select h.id, h.xmin::text as version, h.smena, h.w_id from accounts_dep.h_tabel h "
-        "where "_s +
-            month +
-            u")\n"
-            "select n.smena, n.w_id from now n left join pg_temp.shift_rebuild_seen b on b.id = n.id "
-            "where b.version is distinct from n.version\n"
-            "union select b.smena, b.w_id from pg_temp.shift_rebuild_seen b left join now n on n.id = b.id "
-            "where n.version is distinct from b.version\n"
-            "union select p.smena, p.w_id from pg_temp.shift_rebuild_plan p where p.op = 'i'"_s,
+        u"create temp table shift_rebuild_changed on commit drop as\n"_s +
+            changedKeysSql(
+                u"select h.id, h.xmin as version, h.smena, h.w_id from accounts_dep.h_tabel h where "_s +
+                    month,
+                u"pg_temp.shift_rebuild_seen"_s, {u"smena"_s, u"w_id"_s}) +
+            u"\nunion select p.smena, p.w_id from pg_temp.shift_rebuild_plan p where p.op = 'i'"_s,
+        // Few keys, read by their workers' journal rows, not by the month.
+        u"analyze pg_temp.shift_rebuild_changed"_s,
         u"delete from pg_temp.shift_rebuild_rows t using pg_temp.shift_rebuild_changed c "
         "where t.smena = c.smena and t.w_id = c.w_id"_s,
         u"insert into pg_temp.shift_rebuild_rows\n"_s +

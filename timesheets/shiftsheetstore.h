@@ -80,6 +80,11 @@ public:
     // shift of the journal: smena, w_id, d1..d31; parameters :first and
     // :next.  The rebuild writes them, the month check compares with them.
     static QString shiftRowsSql();
+    // The keys of the rows a rebuild saw whose rows were written, added or
+    // taken away since: `now` selects the rows as they are (id, version, the
+    // key columns), `seen` is the table of them as they were seen.  Both
+    // rebuilds find what changed while they did not hold the month by it.
+    static QString changedKeysSql(const QString &now, const QString &seen, const QStringList &keys);
     static QString monthHoursSql();
 
 private:
