@@ -357,9 +357,75 @@ PieceworkStore::RebuildStatements PieceworkStore::rebuildStatements(int days)
                u") t"_s;
     };
     const QString householdChanged = u"(select c.w_id, c.i_type, c.i_night, c.id_nom "
-                                     "from pg_temp.piecework_rebuild_hchanged c)"_s;
-    const QString shiftChanged = u"(select c.w_id, c.smena from pg_temp.piecework_rebuild_changed c)"_s;
+                                     "from pg_temp.piecework_rebuild_changed c where c.kind = 'h')"_s;
+    const QString shiftChanged =
+        u"(select c.w_id::integer, c.smena from pg_temp.piecework_rebuild_changed c where c.kind = 's')"_s;
     const QStringList householdKey{u"w_id"_s, u"i_type"_s, u"i_night"_s, u"id_nom"_s};
+
+    const QString versions =
+        u"select h.id, h.xmin as version, h.w_id, h.smena, h.i_type, h.i_night, h.id_nom "
+        "from accounts_dep.h_tabel h where h.month=:m and h.year=:y "
+        "and (h.smena=0 or (h.i_type=0 and h.i_night=0 and h.id_nom=0))"_s;
+    // The household keys ('h') whose rows or records, and the shift keys
+    // ('s') whose rows were written, added or taken away since they were
+    // seen; `now` selects the month's rows of both kinds as they are now.
+    const auto changed = [&](const QString &now) -> QString {
+        return u"create temp table piecework_rebuild_changed on commit drop as\nwith now as ("_s + now +
+               u")\nselect 'h'::text as kind, h.w_id::numeric as w_id, h.i_type::numeric as i_type, "
+               u"h.i_night, "
+               "h.id_nom, null::integer as smena from ("_s +
+               ShiftSheetStore::changedKeysSql(
+                   u"select id, version, w_id, i_type, i_night, id_nom from now where smena=0"_s,
+                   u"pg_temp.piecework_rebuild_hseen"_s, householdKey) +
+               u") h\nunion select 'h', f.w_id, f.i_type, f.i_night, f.id_nom, null from ("_s +
+               ShiftSheetStore::changedKeysSql(u"select * from pg_temp.piecework_rebuild_fnow"_s,
+                                               u"pg_temp.piecework_rebuild_fseen"_s, householdKey) +
+               u") f\nunion select 's', s.w_id, null, null, null, s.smena from ("_s +
+               ShiftSheetStore::changedKeysSql(
+                   u"select id, version, w_id, smena from now where i_type=0 and i_night=0 and id_nom=0"_s,
+                   u"pg_temp.piecework_rebuild_seen"_s, {u"w_id"_s, u"smena"_s}) +
+               u") s"_s;
+    };
+    // The changed household keys pivoted again from the records as they are
+    // now and their writes planned again against their rows as they are now.
+    const QStringList householdAgain{
+        // Few keys, read by their workers, not by the month.
+        u"analyze pg_temp.piecework_rebuild_changed"_s,
+        u"delete from pg_temp.piecework_rebuild_household t using pg_temp.piecework_rebuild_changed c "
+        "where c.kind = 'h' and t.id_p = c.w_id and t.id_o = c.i_type and t.i_night = c.i_night "
+        "and t.id_nom = c.id_nom"_s,
+        u"insert into pg_temp.piecework_rebuild_household "_s +
+            householdSums(u" and f.id_p in (select c.w_id from pg_temp.piecework_rebuild_changed c "
+                          "where c.kind = 'h') and (f.id_p, f.id_o, f.i_night, f.id_nom) in "_s +
+                          householdChanged),
+        u"delete from pg_temp.piecework_rebuild_hplan p using pg_temp.piecework_rebuild_changed c "
+        "where c.kind = 'h' and p.w_id = c.w_id and p.i_type = c.i_type and p.i_night = c.i_night "
+        "and p.id_nom = c.id_nom"_s,
+        u"insert into pg_temp.piecework_rebuild_hplan "_s +
+            plannedHouseholdWrites(monthHouseholdRows +
+                                       u" and h.w_id in (select c.w_id::integer from "
+                                       "pg_temp.piecework_rebuild_changed c where c.kind = 'h') "
+                                       "and (h.w_id, h.i_type, h.i_night, h.id_nom) in "_s +
+                                       householdChanged,
+                                   u"select * from pg_temp.piecework_rebuild_household t where "
+                                   "(t.id_p, t.id_o, t.i_night, t.id_nom) in "_s +
+                                       householdChanged),
+    };
+    // The changed shift keys pivoted again from the journal as it is now,
+    // reading only their workers' journal rows, and planned again.
+    const QStringList shiftAgain{
+        u"delete from pg_temp.piecework_rebuild_days t using pg_temp.piecework_rebuild_changed c "
+        "where c.kind = 's' and t.w_id = c.w_id and t.smena = c.smena"_s,
+        u"insert into pg_temp.piecework_rebuild_days "_s +
+            journalDays(u" and (s.w_id, s.smena) in "_s + shiftChanged),
+        u"delete from pg_temp.piecework_rebuild_plan p using pg_temp.piecework_rebuild_changed c "
+        "where c.kind = 's' and p.w_id = c.w_id and p.smena = c.smena"_s,
+        u"insert into pg_temp.piecework_rebuild_plan "_s +
+            plannedShiftWrites(
+                days, monthShiftRows + u" and (h.w_id, h.smena) in "_s + shiftChanged,
+                u"select * from pg_temp.piecework_rebuild_days t where (t.w_id, t.smena) in "_s +
+                    shiftChanged),
+    };
 
     RebuildStatements statements;
     statements.beforeLock = {
@@ -381,45 +447,34 @@ PieceworkStore::RebuildStatements PieceworkStore::rebuildStatements(int days)
         u"create temp table piecework_rebuild_plan on commit drop as "_s +
             plannedShiftWrites(days, u"select * from pg_temp.piecework_rebuild_seen"_s,
                                u"select * from pg_temp.piecework_rebuild_days"_s),
+        // The keys written while the month was pivoted are planned again
+        // still without holding the month, so that holding it only the few
+        // written since are left.
+        u"create temp table piecework_rebuild_now on commit drop as "_s + versions,
+        u"create temp table piecework_rebuild_fnow on commit drop as "_s + monthRecords,
+        changed(u"select * from pg_temp.piecework_rebuild_now"_s),
+    };
+    statements.beforeLock += householdAgain;
+    statements.beforeLock += shiftAgain;
+    statements.beforeLock += QStringList{
+        u"drop table pg_temp.piecework_rebuild_changed, pg_temp.piecework_rebuild_seen, "
+        "pg_temp.piecework_rebuild_hseen, pg_temp.piecework_rebuild_fseen"_s,
+        u"create temp table piecework_rebuild_seen on commit drop as select id, version, w_id, smena "
+        "from pg_temp.piecework_rebuild_now where i_type=0 and i_night=0 and id_nom=0"_s,
+        u"create temp table piecework_rebuild_hseen on commit drop as select id, version, w_id, i_type, "
+        "i_night, id_nom from pg_temp.piecework_rebuild_now where smena=0"_s,
+        u"alter table pg_temp.piecework_rebuild_fnow rename to piecework_rebuild_fseen"_s,
+        u"drop table pg_temp.piecework_rebuild_now"_s,
     };
     statements.underLock = {
         // The month's records as they are now (the rebuild looks at them for
         // a record without group or night flag before it goes on).
         u"create temp table piecework_rebuild_fnow on commit drop as "_s + monthRecords,
-        // The month's rows as they are now, read once for both kinds.
-        u"create temp table piecework_rebuild_now on commit drop as select h.id, h.xmin as version, h.w_id, "
-        "h.smena, h.i_type, h.i_night, h.id_nom from accounts_dep.h_tabel h where h.month=:m and h.year=:y "
-        "and (h.smena=0 or (h.i_type=0 and h.i_night=0 and h.id_nom=0))"_s,
-        // The household keys whose rows or records were written, added or
-        // taken away since they were seen are pivoted and planned again.
-        u"create temp table piecework_rebuild_hchanged on commit drop as\n"
-        "select h.w_id::numeric as w_id, h.i_type::numeric as i_type, h.i_night, h.id_nom from ("_s +
-            ShiftSheetStore::changedKeysSql(
-                u"select id, version, w_id, i_type, i_night, id_nom from pg_temp.piecework_rebuild_now "
-                "where smena=0"_s,
-                u"pg_temp.piecework_rebuild_hseen"_s, householdKey) +
-            u") h\nunion select * from ("_s +
-            ShiftSheetStore::changedKeysSql(u"select * from pg_temp.piecework_rebuild_fnow"_s,
-                                            u"pg_temp.piecework_rebuild_fseen"_s, householdKey) +
-            u") f"_s,
-        u"analyze pg_temp.piecework_rebuild_hchanged"_s,
-        u"delete from pg_temp.piecework_rebuild_household t using pg_temp.piecework_rebuild_hchanged c "
-        "where t.id_p = c.w_id and t.id_o = c.i_type and t.i_night = c.i_night and t.id_nom = c.id_nom"_s,
-        u"insert into pg_temp.piecework_rebuild_household "_s +
-            householdSums(u" and f.id_p in (select c.w_id from pg_temp.piecework_rebuild_hchanged c) "
-                          "and (f.id_p, f.id_o, f.i_night, f.id_nom) in "_s +
-                          householdChanged),
-        u"delete from pg_temp.piecework_rebuild_hplan p using pg_temp.piecework_rebuild_hchanged c "
-        "where p.w_id = c.w_id and p.i_type = c.i_type and p.i_night = c.i_night and p.id_nom = c.id_nom"_s,
-        u"insert into pg_temp.piecework_rebuild_hplan "_s +
-            plannedHouseholdWrites(
-                monthHouseholdRows +
-                    u" and h.w_id in (select c.w_id::integer from pg_temp.piecework_rebuild_hchanged c) "
-                    "and (h.w_id, h.i_type, h.i_night, h.id_nom) in "_s +
-                    householdChanged,
-                u"select * from pg_temp.piecework_rebuild_household t where "
-                "(t.id_p, t.id_o, t.i_night, t.id_nom) in "_s +
-                    householdChanged),
+        // The month's rows read once for both kinds.
+        changed(versions),
+    };
+    statements.underLock += householdAgain;
+    statements.underLock += QStringList{
         u"delete from accounts_dep.h_tabel h using pg_temp.piecework_rebuild_hplan p "
         "where p.op = 'd' and h.id = p.id"_s,
         u"update accounts_dep.h_tabel h set ("_s + dayColumns(31) + u") = ("_s + dayColumns(31, u"p."_s) +
@@ -428,28 +483,13 @@ PieceworkStore::RebuildStatements PieceworkStore::rebuildStatements(int days)
             u")\nselect p.i_type, p.w_id, p.i_night, p.id_nom, :m, :y, "_s + dayColumns(31, u"p."_s) +
             u" from pg_temp.piecework_rebuild_hplan p where p.op = 'i' "
             "order by p.w_id, p.i_type, p.i_night, p.id_nom"_s,
-        // The shift keys whose rows were written since they were seen (also
-        // by the household writes just made) are pivoted and planned again
-        // from the journal as it is now, reading only their workers' rows.
-        u"create temp table piecework_rebuild_changed on commit drop as\n"_s +
-            ShiftSheetStore::changedKeysSql(
-                u"select id, version, w_id, smena from pg_temp.piecework_rebuild_now "
-                "where i_type=0 and i_night=0 and id_nom=0"_s,
-                u"pg_temp.piecework_rebuild_seen"_s, {u"w_id"_s, u"smena"_s}) +
-            u"\nunion select p.w_id::integer, 0 from pg_temp.piecework_rebuild_hplan p "
-            "where p.i_type = 0 and p.i_night = 0 and p.id_nom = 0"_s,
-        u"analyze pg_temp.piecework_rebuild_changed"_s,
-        u"delete from pg_temp.piecework_rebuild_days t using pg_temp.piecework_rebuild_changed c "
-        "where t.w_id = c.w_id and t.smena = c.smena"_s,
-        u"insert into pg_temp.piecework_rebuild_days "_s +
-            journalDays(u" and (s.w_id, s.smena) in "_s + shiftChanged),
-        u"delete from pg_temp.piecework_rebuild_plan p using pg_temp.piecework_rebuild_changed c "
-        "where p.w_id = c.w_id and p.smena = c.smena"_s,
-        u"insert into pg_temp.piecework_rebuild_plan "_s +
-            plannedShiftWrites(
-                days, monthShiftRows + u" and (h.w_id, h.smena) in "_s + shiftChanged,
-                u"select * from pg_temp.piecework_rebuild_days t where (t.w_id, t.smena) in "_s +
-                    shiftChanged),
+        // The household writes just made count as written since (a shift row
+        // of shift 0 is also a household row).
+        u"insert into pg_temp.piecework_rebuild_changed select 's', p.w_id, null, null, null, 0 "
+        "from pg_temp.piecework_rebuild_hplan p where p.i_type = 0 and p.i_night = 0 and p.id_nom = 0"_s,
+    };
+    statements.underLock += shiftAgain;
+    statements.underLock += QStringList{
         // Every day of every shift row of the month takes the journal's
         // hours, empty when the worker has none that day.
         u"update accounts_dep.h_tabel h set ("_s + dayColumns(days) + u") = ("_s + dayColumns(days, u"p."_s) +
@@ -459,7 +499,6 @@ PieceworkStore::RebuildStatements PieceworkStore::rebuildStatements(int days)
                       "pg_temp.piecework_rebuild_fseen, pg_temp.piecework_rebuild_days, "
                       "pg_temp.piecework_rebuild_household, pg_temp.piecework_rebuild_hplan, "
                       "pg_temp.piecework_rebuild_plan, pg_temp.piecework_rebuild_fnow, "
-                      "pg_temp.piecework_rebuild_now, pg_temp.piecework_rebuild_hchanged, "
                       "pg_temp.piecework_rebuild_changed"_s;
     return statements;
 }

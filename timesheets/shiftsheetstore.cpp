@@ -152,7 +152,7 @@ QString ShiftSheetStore::changedKeysSql(const QString &now, const QString &seen,
     return u"with d as (select n.id as n_id, b.id as b_id, "_s + pairs.join(u", "_s) + u" from ("_s + now +
            u") n full join "_s + seen +
            u" b on b.id = n.id where b.version is distinct from n.version) "
-                                                                            "select "_s +
+           "select "_s +
            ofNow.join(u", "_s) + u" from d where n_id is not null union select "_s + ofSeen.join(u", "_s) +
            u" from d where b_id is not null"_s;
 }
@@ -165,30 +165,13 @@ ShiftSheetStore::RebuildStatements ShiftSheetStore::rebuildStatements()
                               "as other_kind, "_s +
                               shiftDays(u"h."_s) + u" from accounts_dep.h_tabel h where "_s + month;
     const QString ofChanged = u"(select c.smena, c.w_id from pg_temp.shift_rebuild_changed c)"_s;
-    RebuildStatements statements;
-    statements.beforeLock = {
-        // First the month's rows with their versions, then the journal: a
-        // row an upkeep writes after this has another version, whether its
-        // journal row came before the month was summed or after.
-        u"create temp table shift_rebuild_seen on commit drop as "_s + monthRows,
-        u"create temp table shift_rebuild_rows on commit drop as "_s + journalShiftRows({}),
-        // Every write is planned against the rows as they were seen.
-        u"create temp table shift_rebuild_plan on commit drop as "_s +
-            plannedWrites(u"select * from pg_temp.shift_rebuild_seen"_s,
-                          u"select * from pg_temp.shift_rebuild_rows"_s),
-    };
-    statements.underLock = {
-        // The keys whose rows an upkeep wrote, added or took away since they
-        // were seen, and the keys about to get a row (an upkeep that only
-        // updates writes nothing for them), are summed again from the journal
-        // as it is now, reading only their workers' journal rows; only the
-        // month's row versions are read in full.
-        u"create temp table shift_rebuild_changed on commit drop as\n"_s +
-            changedKeysSql(
-                u"select h.id, h.xmin as version, h.smena, h.w_id from accounts_dep.h_tabel h where "_s +
-                    month,
-                u"pg_temp.shift_rebuild_seen"_s, {u"smena"_s, u"w_id"_s}) +
-            u"\nunion select p.smena, p.w_id from pg_temp.shift_rebuild_plan p where p.op = 'i'"_s,
+    const QString versions =
+        u"select h.id, h.xmin as version, h.smena, h.w_id from accounts_dep.h_tabel h where "_s + month;
+    const QStringList key{u"smena"_s, u"w_id"_s};
+    // The changed keys summed again from the journal as it is now, reading
+    // only their workers' journal rows, and their writes planned again
+    // against their rows as they are now.
+    const QStringList again{
         // Few keys, read by their workers' journal rows, not by the month.
         u"analyze pg_temp.shift_rebuild_changed"_s,
         u"delete from pg_temp.shift_rebuild_rows t using pg_temp.shift_rebuild_changed c "
@@ -201,6 +184,43 @@ ShiftSheetStore::RebuildStatements ShiftSheetStore::rebuildStatements()
             plannedWrites(monthRows + u" and (h.smena, h.w_id) in "_s + ofChanged,
                           u"select * from pg_temp.shift_rebuild_rows t where (t.smena, t.w_id) in "_s +
                               ofChanged),
+        u"drop table pg_temp.shift_rebuild_changed"_s,
+    };
+    RebuildStatements statements;
+    statements.beforeLock = {
+        // First the month's rows with their versions, then the journal: a
+        // row an upkeep writes after this has another version, whether its
+        // journal row came before the month was summed or after.
+        u"create temp table shift_rebuild_seen on commit drop as "_s + monthRows,
+        u"create temp table shift_rebuild_rows on commit drop as "_s + journalShiftRows({}),
+        // Every write is planned against the rows as they were seen.
+        u"create temp table shift_rebuild_plan on commit drop as "_s +
+            plannedWrites(u"select * from pg_temp.shift_rebuild_seen"_s,
+                          u"select * from pg_temp.shift_rebuild_rows"_s),
+        // The keys the upkeep wrote while the month was summed are planned
+        // again still without holding the month, so that holding it only the
+        // few written since are left.
+        u"create temp table shift_rebuild_now on commit drop as "_s + versions,
+        u"create temp table shift_rebuild_changed on commit drop as\n"_s +
+            changedKeysSql(u"select * from pg_temp.shift_rebuild_now"_s, u"pg_temp.shift_rebuild_seen"_s,
+                           key),
+    };
+    statements.beforeLock += again;
+    statements.beforeLock += QStringList{
+        u"drop table pg_temp.shift_rebuild_seen"_s,
+        u"alter table pg_temp.shift_rebuild_now rename to shift_rebuild_seen"_s,
+    };
+    // Holding the month: the keys whose rows an upkeep wrote, added or took
+    // away since, and the keys about to get a row (an upkeep that only
+    // updates writes nothing for them); only the month's row versions are
+    // read in full.  Then the planned writes.
+    statements.underLock = {
+        u"create temp table shift_rebuild_changed on commit drop as\n"_s +
+            changedKeysSql(versions, u"pg_temp.shift_rebuild_seen"_s, key) +
+            u"\nunion select p.smena, p.w_id from pg_temp.shift_rebuild_plan p where p.op = 'i'"_s,
+    };
+    statements.underLock += again;
+    statements.underLock += QStringList{
         u"delete from accounts_dep.h_tabel h using pg_temp.shift_rebuild_plan p where p.op = 'd' and h.id = p.id"_s,
         u"update accounts_dep.h_tabel h set ("_s + shiftDays() + u") = ("_s + shiftDays(u"p."_s) +
             u")\nfrom pg_temp.shift_rebuild_plan p where p.op = 'u' and h.id = p.id"_s,
@@ -208,8 +228,8 @@ ShiftSheetStore::RebuildStatements ShiftSheetStore::rebuildStatements()
             u")\nselect p.smena, p.w_id, :m, :y, "_s + shiftDays(u"p."_s) +
             u" from pg_temp.shift_rebuild_plan p where p.op = 'i' order by p.smena, p.w_id"_s,
     };
-    statements.done = u"drop table pg_temp.shift_rebuild_seen, pg_temp.shift_rebuild_rows, "
-                      "pg_temp.shift_rebuild_plan, pg_temp.shift_rebuild_changed"_s;
+    statements.done =
+        u"drop table pg_temp.shift_rebuild_seen, pg_temp.shift_rebuild_rows, pg_temp.shift_rebuild_plan"_s;
     return statements;
 }
 

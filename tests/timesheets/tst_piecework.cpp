@@ -29,6 +29,7 @@
 #include <QtTest>
 #include <atomic>
 #include <thread>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 using namespace kordel;
@@ -314,17 +315,22 @@ enum class Between {
 void PieceworkTest::rebuildCountsWhatIsWrittenBetweenItsParts_data()
 {
     QTest::addColumn<Between>("change");
-    QTest::newRow("journal row") << Between::JournalRow;
-    QTest::newRow("record of a new key") << Between::NewHouseholdKey;
-    QTest::newRow("record without upkeep") << Between::MoreHouseholdHours;
-    QTest::newRow("last record of a key deleted") << Between::LastRecordDeleted;
-    QTest::newRow("record moved to another group") << Between::RecordMovedToGroup;
-    QTest::newRow("record loses its group") << Between::RecordLosesItsGroup;
+    QTest::addColumn<bool>("whileSummed"); // or after, before the month is held
+    for (const bool whileSummed : {false, true}) {
+        const char *when = whileSummed ? "while summed: " : "before held: ";
+        QTest::addRow("%sjournal row", when) << Between::JournalRow << whileSummed;
+        QTest::addRow("%srecord of a new key", when) << Between::NewHouseholdKey << whileSummed;
+        QTest::addRow("%srecord without upkeep", when) << Between::MoreHouseholdHours << whileSummed;
+        QTest::addRow("%slast record of a key deleted", when) << Between::LastRecordDeleted << whileSummed;
+        QTest::addRow("%srecord moved to another group", when) << Between::RecordMovedToGroup << whileSummed;
+        QTest::addRow("%srecord loses its group", when) << Between::RecordLosesItsGroup << whileSummed;
+    }
 }
 
 void PieceworkTest::rebuildCountsWhatIsWrittenBetweenItsParts()
 {
     QFETCH(Between, change);
+    QFETCH(bool, whileSummed);
     const MonthPeriod month = MonthPeriod::of(3, 2025);
     const PieceworkStore &store = m_window->store();
     QVERIFY(store.rebuild(month).isPassed()); // the month's rows as the upkeep keeps them
@@ -348,9 +354,7 @@ void PieceworkTest::rebuildCountsWhatIsWrittenBetweenItsParts()
                    {u"n"_s, night}});
     };
 
-    Transaction transaction(m_db.data().connectionName());
-    store.prepareRebuild(month);
-    {
+    const auto commitChange = [&] {
         Transaction other(name);
         switch (change) {
         case Between::JournalRow:
@@ -391,6 +395,22 @@ void PieceworkTest::rebuildCountsWhatIsWrittenBetweenItsParts()
             break;
         }
         other.commit();
+    };
+    Transaction transaction(m_db.data().connectionName());
+    if (whileSummed) {
+        // The rebuild's own statements, the change committed right after the
+        // month's rows were read.
+        bool committed = false;
+        for (const QString &statement : PieceworkStore::rebuildStatements(month.days()).beforeLock) {
+            sql::exec(
+                m_db.data().connectionName(), statement,
+                {{u"m"_s, month.month}, {u"y"_s, month.year}, {u"f"_s, month.first}, {u"n"_s, month.next}});
+            if (!std::exchange(committed, true))
+                commitChange();
+        }
+    } else {
+        store.prepareRebuild(month);
+        commitChange();
     }
     holdMonth(m_db.data().connectionName(), month.month, month.year);
     const Check outcome = store.finishRebuild(month);

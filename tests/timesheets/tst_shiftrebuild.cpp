@@ -5,6 +5,8 @@
 
 #include "core/connectionstring.h"
 #include "core/datamodule.h"
+#include "core/monthlock.h"
+#include "db/command.h"
 #include "db/dberror.h"
 #include "db/transaction.h"
 #include "journal/hoursupkeep.h"
@@ -24,6 +26,10 @@ using namespace kordel;
 namespace {
 // What another workstation changes while a rebuild runs.
 enum class Change { NewKey, MoreHours, LastRowDeleted, MovedFromKeyWithoutRow };
+// When it commits: while the rebuild waits for the month, after the rebuild
+// summed the month and before it asks for it, or after the rebuild read the
+// month's rows and before it summed the journal.
+enum class Commit { WhileWaiting, BeforeTheMonthIsHeld, WhileTheMonthIsSummed };
 } // namespace
 
 class ShiftRebuildTest : public QObject
@@ -128,26 +134,27 @@ private Q_SLOTS:
     // holding it, waits for the workstation and then sums again the keys it
     // wrote, so the month ends as the day-by-day recomputation of the
     // journal leaves it.
-    // The workstation commits either while the rebuild waits for the month
-    // or just before the rebuild asks for it, after it summed the month.
     void upkeepOfAnotherWorkstationDuringARebuild_data()
     {
         QTest::addColumn<Change>("change");
-        QTest::addColumn<bool>("beforeTheMonthIsHeld");
-        for (const bool before : {false, true}) {
-            const char *when = before ? "committed before the month is held: " : "rebuild waits: ";
-            QTest::addRow("%sa key the month has no row for", when) << Change::NewKey << before;
-            QTest::addRow("%smore hours on a key with a row", when) << Change::MoreHours << before;
+        QTest::addColumn<Commit>("commit");
+        const std::pair<Commit, const char *> commits[] = {
+            {Commit::WhileWaiting, "rebuild waits: "},
+            {Commit::BeforeTheMonthIsHeld, "committed before the month is held: "},
+            {Commit::WhileTheMonthIsSummed, "committed while the month is summed: "}};
+        for (const auto &[commit, when] : commits) {
+            QTest::addRow("%sa key the month has no row for", when) << Change::NewKey << commit;
+            QTest::addRow("%smore hours on a key with a row", when) << Change::MoreHours << commit;
             QTest::addRow("%sthe last journal row of a key deleted", when)
-                << Change::LastRowDeleted << before;
+                << Change::LastRowDeleted << commit;
             QTest::addRow("%smoved from a key that lost its row", when)
-                << Change::MovedFromKeyWithoutRow << before;
+                << Change::MovedFromKeyWithoutRow << commit;
         }
     }
     void upkeepOfAnotherWorkstationDuringARebuild()
     {
         QFETCH(Change, change);
-        QFETCH(bool, beforeTheMonthIsHeld);
+        QFETCH(Commit, commit);
         const MonthPeriod p = MonthPeriod::of(2, 2025);
         const int worker = m_db.addWorker(u"Смирнов С.С."_s);
         const int moved = m_db.addJournalRow(worker, m_operation, p.first, 2, 8);
@@ -191,7 +198,7 @@ private Q_SLOTS:
                     break;
                 }
                 stage = 1;
-                if (!beforeTheMonthIsHeld)
+                if (commit == Commit::WhileWaiting)
                     QThread::msleep(400); // the rebuild starts meanwhile and has to wait
                 stage = 2;
                 transaction.commit();
@@ -200,12 +207,29 @@ private Q_SLOTS:
                 stage = 2;
             }
         };
-        if (beforeTheMonthIsHeld) {
+        if (commit == Commit::BeforeTheMonthIsHeld) {
             store.rebuild(p, [&](int step) {
                 if (step == 2) // summed, the month not yet held
                     workstation();
             });
             QCOMPARE(stage.load(), 2);
+        } else if (commit == Commit::WhileTheMonthIsSummed) {
+            // The rebuild's own statements, the workstation committing right
+            // after the month's rows were read.
+            const ShiftSheetStore::RebuildStatements statements = ShiftSheetStore::rebuildStatements();
+            const Params params{
+                {u"m"_s, p.month}, {u"y"_s, p.year}, {u"first"_s, p.first}, {u"next"_s, p.next}};
+            Transaction transaction(connection());
+            for (const QString &statement : statements.beforeLock) {
+                sql::exec(connection(), statement, params);
+                if (stage == 0)
+                    workstation();
+            }
+            holdMonth(connection(), p.month, p.year);
+            for (const QString &statement : statements.underLock)
+                sql::exec(connection(), statement, params);
+            sql::exec(connection(), statements.done);
+            transaction.commit();
         } else {
             std::thread running(workstation);
             while (stage == 0)
