@@ -237,20 +237,22 @@ Check PieceworkStore::finishRebuild(const MonthPeriod &period) const
     const QString connection = m_data.connectionName();
     const Params params = rebuildParams(period);
     const RebuildStatements statements = rebuildStatements(period.days());
-    // The month's household records as they are now; a household row is
-    // keyed by its group and night flag, and a record without them has no
-    // row to go to.  When none was seen without them, only the records
-    // written since are looked at.
+    // The month's household records written since they were seen; a
+    // household row is keyed by its group and night flag, and a record
+    // without them has no row to go to.  When one was seen without them,
+    // all the month's records are looked at.
     sql::exec(connection, statements.underLock.first(), params);
-    Dataset broken(
-        connection, u"broken"_s,
-        u"select n.w_id as id_p, trim(w.fio) as fio, n.d_date from pg_temp.piecework_rebuild_fnow n "
-        "left join pg_temp.piecework_rebuild_fseen b on b.id = n.id "
-        "left join accounts_dep.person w on w.id = n.w_id "
-        "where (n.id_nom is null or n.i_night is null) and (b.version is distinct from n.version "
-        "or exists (select 1 from pg_temp.piecework_rebuild_fseen o where o.id_nom is null "
-        "or o.i_night is null)) "
-        "order by n.d_date, n.id limit 1"_s);
+    Dataset broken(connection, u"broken"_s,
+                   u"select x.id_p, trim(w.fio) as fio, x.d_date from (\n"
+                   "select n.w_id as id_p, n.d_date, n.id from pg_temp.piecework_rebuild_fnow n "
+                   "where n.id is not null and (n.id_nom is null or n.i_night is null)\n"
+                   "union all select f.id_p, f.d_date, f.id from accounts_dep.fatigue f "
+                   "where exists (select 1 from pg_temp.piecework_rebuild_fseen o where o.id_nom is null "
+                   "or o.i_night is null) and f.d_date >= :f and f.d_date < :n "
+                   "and (f.id_nom is null or f.i_night is null)) x\n"
+                   "left join accounts_dep.person w on w.id = x.id_p order by x.d_date, x.id limit 1"_s);
+    broken.setParam(u"f"_s, period.first);
+    broken.setParam(u"n"_s, period.next);
     broken.open();
     if (!broken.isEmpty()) {
         const QString who =
@@ -369,7 +371,7 @@ PieceworkStore::RebuildStatements PieceworkStore::rebuildStatements(int days)
     // The household keys ('h') whose rows or records, and the shift keys
     // ('s') whose rows were written, added or taken away since they were
     // seen; `now` selects the month's rows of both kinds as they are now.
-    const auto changed = [&](const QString &now) -> QString {
+    const auto changed = [&](const QString &now, const QString &records) -> QString {
         return u"create temp table piecework_rebuild_changed on commit drop as\nwith now as ("_s + now +
                u")\nselect 'h'::text as kind, h.w_id::numeric as w_id, h.i_type::numeric as i_type, "
                u"h.i_night, "
@@ -377,9 +379,7 @@ PieceworkStore::RebuildStatements PieceworkStore::rebuildStatements(int days)
                ShiftSheetStore::changedKeysSql(
                    u"select id, version, w_id, i_type, i_night, id_nom from now where smena=0"_s,
                    u"pg_temp.piecework_rebuild_hseen"_s, householdKey) +
-               u") h\nunion select 'h', f.w_id, f.i_type, f.i_night, f.id_nom, null from ("_s +
-               ShiftSheetStore::changedKeysSql(u"select * from pg_temp.piecework_rebuild_fnow"_s,
-                                               u"pg_temp.piecework_rebuild_fseen"_s, householdKey) +
+               u") h\nunion select 'h', f.w_id, f.i_type, f.i_night, f.id_nom, null from ("_s + records +
                u") f\nunion select 's', s.w_id, null, null, null, s.smena from ("_s +
                ShiftSheetStore::changedKeysSql(
                    u"select id, version, w_id, smena from now where i_type=0 and i_night=0 and id_nom=0"_s,
@@ -452,7 +452,9 @@ PieceworkStore::RebuildStatements PieceworkStore::rebuildStatements(int days)
         // written since are left.
         u"create temp table piecework_rebuild_now on commit drop as "_s + versions,
         u"create temp table piecework_rebuild_fnow on commit drop as "_s + monthRecords,
-        changed(u"select * from pg_temp.piecework_rebuild_now"_s),
+        changed(u"select * from pg_temp.piecework_rebuild_now"_s,
+                ShiftSheetStore::changedKeysSql(u"select * from pg_temp.piecework_rebuild_fnow"_s,
+                                                u"pg_temp.piecework_rebuild_fseen"_s, householdKey)),
     };
     statements.beforeLock += householdAgain;
     statements.beforeLock += shiftAgain;
@@ -467,11 +469,19 @@ PieceworkStore::RebuildStatements PieceworkStore::rebuildStatements(int days)
         u"drop table pg_temp.piecework_rebuild_now"_s,
     };
     statements.underLock = {
-        // The month's records as they are now (the rebuild looks at them for
-        // a record without group or night flag before it goes on).
-        u"create temp table piecework_rebuild_fnow on commit drop as "_s + monthRecords,
+        // The month's records written, added or taken away since they were
+        // seen, as they are now and as they were (the rebuild looks at them
+        // for a record without group or night flag before it goes on).
+        u"create temp table piecework_rebuild_fnow on commit drop as select n.*, b.id as seen_id, "
+        "b.w_id as seen_w_id, b.i_type as seen_i_type, b.i_night as seen_i_night, b.id_nom as seen_id_nom "
+        "from ("_s +
+            monthRecords +
+            u") n full join pg_temp.piecework_rebuild_fseen b on b.id = n.id "
+            "where b.version is distinct from n.version"_s,
         // The month's rows read once for both kinds.
-        changed(versions),
+        changed(versions, u"select w_id, i_type, i_night, id_nom from pg_temp.piecework_rebuild_fnow "
+                          "where id is not null union select seen_w_id, seen_i_type, seen_i_night, "
+                          "seen_id_nom from pg_temp.piecework_rebuild_fnow where seen_id is not null"_s),
     };
     statements.underLock += householdAgain;
     statements.underLock += QStringList{
