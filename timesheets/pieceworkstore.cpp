@@ -332,13 +332,16 @@ QString plannedShiftWrites(int days, const QString &rows, const QString &sums)
 PieceworkStore::RebuildStatements PieceworkStore::rebuildStatements(int days)
 {
     // The day sums of each worker and shift of the month's journal, for the
-    // journal rows the condition picks.
-    const auto journalDays = [days](const QString &condition) -> QString {
-        return u"select w_id, smena, "_s + dayPivot(days) +
-               u" from (select s.w_id, s.smena, s.data - :f::date + 1 as day, sum(s.time) as hours "
-               "from accounts_dep.smena s join accounts_dep.person p on p.id = s.w_id "
+    // journal rows the condition picks.  Each day filters on the date
+    // itself, in one grouping of the month's rows.
+    QStringList journalCells;
+    for (int day = 1; day <= days; ++day)
+        journalCells << u"sum(s.time) filter (where s.data = :f::date + %1) as d%2"_s.arg(day - 1).arg(day);
+    const auto journalDays = [&journalCells](const QString &condition) -> QString {
+        return u"select s.w_id, s.smena, "_s + journalCells.join(u", "_s) +
+               u" from accounts_dep.smena s join accounts_dep.person p on p.id = s.w_id "
                "where s.data >= :f and s.data < :n"_s +
-               condition + u" group by 1, 2, 3) d group by w_id, smena"_s;
+               condition + u" group by s.w_id, s.smena"_s;
     };
     const QString shiftRows = u"h.i_type=0 and h.i_night=0 and h.id_nom=0 and h.month=:m and h.year=:y"_s;
     const QString householdRows = u"h.smena=0 and h.month=:m and h.year=:y"_s;
