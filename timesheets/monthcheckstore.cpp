@@ -245,15 +245,29 @@ MonthState MonthCheckStore::state(const MonthPeriod &period) const
 
 Check MonthCheckStore::rebuild(const MonthPeriod &period, const ShiftSheetStore::Progress &progress)
 {
-    Transaction transaction(m_data.connectionName());
-    if (progress)
-        progress(1);
-    if (Check household = PieceworkStore(m_data).rebuild(period); household.isRefused())
-        return household;
-    ShiftSheetStore(m_data).rebuild(period, [&progress](int step) {
+    if (Check month = PieceworkStore::checkMonth(period); month.isRefused())
+        return month;
+    const QString connection = m_data.connectionName();
+    const auto step = [&progress](int n) {
         if (progress)
-            progress(1 + step);
-    });
+            progress(n);
+    };
+    // Both rebuilds sum the month and plan their writes before the month is
+    // held, then hold it once for what was written since and their writes.
+    const PieceworkStore piecework(m_data);
+    ShiftSheetStore shifts(m_data);
+    Transaction transaction(connection);
+    step(1);
+    piecework.prepareRebuild(period);
+    step(2);
+    shifts.prepareRebuild(period);
+    step(3);
+    holdMonth(connection, period.month, period.year);
+    refuseClosedMonth(connection, period.month, period.year);
+    if (Check household = piecework.finishRebuild(period); household.isRefused())
+        return household;
+    shifts.finishRebuild(period);
+    step(4);
     transaction.commit();
     return Check::passed();
 }

@@ -6,6 +6,7 @@
 #include "db/dberror.h"
 #include "db/transaction.h"
 #include "timesheets/groupsheetstore.h"
+#include "timesheets/shiftsheetstore.h"
 
 #include <QStringList>
 
@@ -196,36 +197,60 @@ Check PieceworkStore::rebuild(const MonthPeriod &period) const
 {
     if (Check month = checkMonth(period); month.isRefused())
         return month;
-
     const QString connection = m_data.connectionName();
-    const int days = period.days();
-    const Params month{{u"m"_s, period.month}, {u"y"_s, period.year}};
-    const Params range{{u"f"_s, period.first}, {u"n"_s, period.next}};
-
-    const RebuildStatements statements = rebuildStatements(days);
-    Params all = month;
-    all.insert(range);
-    // The month's journal is pivoted before the month is held, so the
-    // upkeep of other workstations goes on meanwhile; held, only the rows
-    // the upkeep wrote since are pivoted again and only the rows whose days
-    // differ are written.
+    // The month's journal and household records are pivoted and every write
+    // planned before the month is held, so the upkeep of other workstations
+    // goes on meanwhile; held, only the keys written since are pivoted and
+    // planned again, and the planned writes are made.
     Transaction transaction(connection);
+    prepareRebuild(period);
+    holdMonth(connection, period.month, period.year);
+    refuseClosedMonth(connection, period.month, period.year);
+    if (Check done = finishRebuild(period); done.isRefused())
+        return done;
+    transaction.commit();
+    return Check::passed();
+}
+
+namespace {
+
+Params rebuildParams(const MonthPeriod &period)
+{
+    return {{u"m"_s, period.month}, {u"y"_s, period.year}, {u"f"_s, period.first}, {u"n"_s, period.next}};
+}
+
+} // namespace
+
+void PieceworkStore::prepareRebuild(const MonthPeriod &period) const
+{
+    const QString connection = m_data.connectionName();
     // The month's journal is pivoted in memory; the default work_mem would
     // spill it to disk at a big factory.
     sql::exec(connection, u"set local work_mem = '64MB'"_s);
-    for (const QString &statement : statements.beforeLock)
-        sql::exec(connection, statement, all);
-    // Holds the month against the hours upkeep of other clients.
-    holdMonth(connection, period.month, period.year);
-    refuseClosedMonth(connection, period.month, period.year);
+    const Params params = rebuildParams(period);
+    for (const QString &statement : rebuildStatements(period.days()).beforeLock)
+        sql::exec(connection, statement, params);
+}
 
-    // A household row is keyed by its group and night flag; a record without
-    // them has no row to go to.
+Check PieceworkStore::finishRebuild(const MonthPeriod &period) const
+{
+    const QString connection = m_data.connectionName();
+    const Params params = rebuildParams(period);
+    const RebuildStatements statements = rebuildStatements(period.days());
+    // The month's household records written since they were seen; a
+    // household row is keyed by its group and night flag, and a record
+    // without them has no row to go to.  When one was seen without them,
+    // all the month's records are looked at.
+    sql::exec(connection, statements.underLock.first(), params);
     Dataset broken(connection, u"broken"_s,
-                   u"select f.id_p, trim(w.fio) as fio, f.d_date from accounts_dep.fatigue f "
-                   "left join accounts_dep.person w on w.id = f.id_p "
-                   "where f.d_date >= :f and f.d_date < :n and (f.id_nom is null or f.i_night is null) "
-                   "order by f.d_date, f.id limit 1"_s);
+                   u"select x.id_p, trim(w.fio) as fio, x.d_date from (\n"
+                   "select n.w_id as id_p, n.d_date, n.id from pg_temp.piecework_rebuild_fnow n "
+                   "where n.id is not null and (n.id_nom is null or n.i_night is null)\n"
+                   "union all select f.id_p, f.d_date, f.id from accounts_dep.fatigue f "
+                   "where exists (select 1 from pg_temp.piecework_rebuild_fseen o where o.id_nom is null "
+                   "or o.i_night is null) and f.d_date >= :f and f.d_date < :n "
+                   "and (f.id_nom is null or f.i_night is null)) x\n"
+                   "left join accounts_dep.person w on w.id = x.id_p order by x.d_date, x.id limit 1"_s);
     broken.setParam(u"f"_s, period.first);
     broken.setParam(u"n"_s, period.next);
     broken.open();
@@ -236,15 +261,18 @@ Check PieceworkStore::rebuild(const MonthPeriod &period) const
                               "ночи: табель не перестроен. Исправьте запись."_s.arg(
                                   who, broken.value(u"d_date"_s).toDate().toString(u"dd.MM.yyyy"_s)));
     }
-
-    for (const QString &statement : statements.underLock)
-        sql::exec(connection, statement, all);
+    for (qsizetype at = 1; at < statements.underLock.size(); ++at)
+        sql::exec(connection, statements.underLock.at(at), params);
     sql::exec(connection, statements.done);
-    transaction.commit();
     return Check::passed();
 }
 
 QString PieceworkStore::householdRowsSql(int days)
+{
+    return householdRows(days, {});
+}
+
+QString PieceworkStore::householdRows(int days, const QString &condition)
 {
     // One row per worker, kind, night flag and group of the month's
     // household records, each day the sum of that day's hours.  A record
@@ -253,93 +281,238 @@ QString PieceworkStore::householdRowsSql(int days)
            u"\nfrom (select f.id_p, f.id_o, f.i_night, f.id_nom, f.d_date - :f::date + 1 as day, "
            "sum(f.cnt) as hours from accounts_dep.fatigue f "
            "where f.d_date >= :f and f.d_date < :n and f.id_p is not null and f.id_o is not null "
-           "and f.id_nom is not null and f.i_night is not null group by 1, 2, 3, 4, 5) d\n"
+           "and f.id_nom is not null and f.i_night is not null"_s +
+           condition +
+           u" group by 1, 2, 3, 4, 5) d\n"
            "group by id_p, id_o, i_night, id_nom"_s;
 }
+
+namespace {
+
+// The writes that make the month's household rows `rows` (id, w_id, i_type,
+// i_night, id_nom, d1..d31) the household records' rows `sums` (id_o, id_p,
+// i_night, id_nom, d1..d31) of the same keys: 'd' a row no key of the
+// records has or a duplicate of a key (the first stays), 'u' the days of a
+// row that differ, 'i' a key of the records without a row.
+QString plannedHouseholdWrites(const QString &rows, const QString &sums)
+{
+    QStringList none;
+    for (int day = 1; day <= 31; ++day)
+        none << u"null::integer as d%1"_s.arg(day);
+    const QString same =
+        u"t.id_p = r.w_id and t.id_o = r.i_type and t.i_night = r.i_night and t.id_nom = r.id_nom"_s;
+    return u"with r as (select r.*, row_number() over (partition by r.w_id, r.i_type, r.i_night, r.id_nom "
+           "order by r.id) as n from ("_s +
+           rows + u") r),\nt as ("_s + sums +
+           u")\n"
+           "select 'd'::text as op, r.id, r.w_id::numeric as w_id, r.i_type::numeric as i_type, "
+           "r.i_night::integer as i_night, r.id_nom::numeric as id_nom, "_s +
+           none.join(u", "_s) + u" from r where r.n > 1 or not exists (select 1 from t where "_s + same +
+           u")\n"
+           "union all select 'u', r.id, r.w_id, r.i_type, r.i_night, r.id_nom, "_s +
+           dayColumns(31, u"t."_s) + u" from r join t on "_s + same + u" where r.n = 1 and ("_s +
+           dayColumns(31, u"r."_s) + u") is distinct from ("_s + dayColumns(31, u"t."_s) +
+           u")\n"
+           "union all select 'i', null, t.id_p, t.id_o, t.i_night, t.id_nom, "_s +
+           dayColumns(31, u"t."_s) + u" from t where not exists (select 1 from r where "_s + same + u')';
+}
+
+// The day cells of the month's shift rows `rows` (id, w_id, smena, d1..dN)
+// that differ from the journal's `sums` (w_id, smena, d1..dN): the
+// journal's days, or empty days where the worker has none.
+QString plannedShiftWrites(int days, const QString &rows, const QString &sums)
+{
+    return u"select r.id, r.w_id, r.smena, "_s + dayColumns(days, u"j."_s) + u" from ("_s + rows +
+           u") r left join ("_s + sums + u") j on j.w_id = r.w_id and j.smena = r.smena where ("_s +
+           dayColumns(days, u"r."_s) + u") is distinct from ("_s + dayColumns(days, u"j."_s) + u')';
+}
+
+} // namespace
 
 PieceworkStore::RebuildStatements PieceworkStore::rebuildStatements(int days)
 {
     // The day sums of each worker and shift of the month's journal, for the
-    // journal rows the condition picks.
-    const auto journalDays = [days](const QString &condition) -> QString {
-        return u"select w_id, smena, "_s + dayPivot(days) +
-               u" from (select s.w_id, s.smena, s.data - :f::date + 1 as day, sum(s.time) as hours "
-               "from accounts_dep.smena s join accounts_dep.person p on p.id = s.w_id "
+    // journal rows the condition picks.  Each day filters on the date
+    // itself, in one grouping of the month's rows.
+    QStringList journalCells;
+    for (int day = 1; day <= days; ++day)
+        journalCells << u"sum(s.time) filter (where s.data = :f::date + %1) as d%2"_s.arg(day - 1).arg(day);
+    const auto journalDays = [&journalCells](const QString &condition) -> QString {
+        return u"select s.w_id, s.smena, "_s + journalCells.join(u", "_s) +
+               u" from accounts_dep.smena s join accounts_dep.person p on p.id = s.w_id "
                "where s.data >= :f and s.data < :n"_s +
-               condition + u" group by 1, 2, 3) d group by w_id, smena"_s;
+               condition + u" group by s.w_id, s.smena"_s;
     };
     const QString shiftRows = u"h.i_type=0 and h.i_night=0 and h.id_nom=0 and h.month=:m and h.year=:y"_s;
     const QString householdRows = u"h.smena=0 and h.month=:m and h.year=:y"_s;
+    const QString monthShiftRows = u"select h.id, h.xmin as version, h.w_id, h.smena, "_s +
+                                   dayColumns(days, u"h."_s) + u" from accounts_dep.h_tabel h where "_s +
+                                   shiftRows;
+    const QString monthHouseholdRows =
+        u"select h.id, h.xmin as version, h.w_id, h.i_type, h.i_night, h.id_nom, "_s +
+        dayColumns(31, u"h."_s) + u" from accounts_dep.h_tabel h where "_s + householdRows;
+    const QString monthRecords =
+        u"select f.id, f.xmin as version, f.id_p as w_id, f.id_o as i_type, f.i_night, f.id_nom, "
+        "f.d_date from accounts_dep.fatigue f where f.d_date >= :f and f.d_date < :n"_s;
     QString pastTheEnd;
     for (int day = days + 1; day <= 31; ++day)
         pastTheEnd += u", null::integer as d%1"_s.arg(day);
-    QStringList empty;
-    for (int day = 1; day <= days; ++day)
-        empty << u"d%1 = null"_s.arg(day);
-    const QString emptyDays = empty.join(u", "_s);
+    const auto householdSums = [&](const QString &condition) -> QString {
+        return u"select t.*"_s + pastTheEnd + u" from ("_s + PieceworkStore::householdRows(days, condition) +
+               u") t"_s;
+    };
+    const QString householdChanged = u"(select c.w_id, c.i_type, c.i_night, c.id_nom "
+                                     "from pg_temp.piecework_rebuild_changed c where c.kind = 'h')"_s;
+    const QString shiftChanged =
+        u"(select c.w_id::integer, c.smena from pg_temp.piecework_rebuild_changed c where c.kind = 's')"_s;
+    const QStringList householdKey{u"w_id"_s, u"i_type"_s, u"i_night"_s, u"id_nom"_s};
+
+    const QString versions =
+        u"select h.id, h.xmin as version, h.w_id, h.smena, h.i_type, h.i_night, h.id_nom "
+        "from accounts_dep.h_tabel h where h.month=:m and h.year=:y "
+        "and (h.smena=0 or (h.i_type=0 and h.i_night=0 and h.id_nom=0))"_s;
+    // The household keys ('h') whose rows or records, and the shift keys
+    // ('s') whose rows were written, added or taken away since they were
+    // seen; `now` selects the month's rows of both kinds as they are now.
+    const auto changed = [&](const QString &now, const QString &records) -> QString {
+        return u"create temp table piecework_rebuild_changed on commit drop as\nwith now as ("_s + now +
+               u")\nselect 'h'::text as kind, h.w_id::numeric as w_id, h.i_type::numeric as i_type, "
+               u"h.i_night, "
+               "h.id_nom, null::integer as smena from ("_s +
+               ShiftSheetStore::changedKeysSql(
+                   u"select id, version, w_id, i_type, i_night, id_nom from now where smena=0"_s,
+                   u"pg_temp.piecework_rebuild_hseen"_s, householdKey) +
+               u") h\nunion select 'h', f.w_id, f.i_type, f.i_night, f.id_nom, null from ("_s + records +
+               u") f\nunion select 's', s.w_id, null, null, null, s.smena from ("_s +
+               ShiftSheetStore::changedKeysSql(
+                   u"select id, version, w_id, smena from now where i_type=0 and i_night=0 and id_nom=0"_s,
+                   u"pg_temp.piecework_rebuild_seen"_s, {u"w_id"_s, u"smena"_s}) +
+               u") s"_s;
+    };
+    // The changed household keys pivoted again from the records as they are
+    // now and their writes planned again against their rows as they are now.
+    const QStringList householdAgain{
+        // Few keys, read by their workers, not by the month.
+        u"analyze pg_temp.piecework_rebuild_changed"_s,
+        u"delete from pg_temp.piecework_rebuild_household t using pg_temp.piecework_rebuild_changed c "
+        "where c.kind = 'h' and t.id_p = c.w_id and t.id_o = c.i_type and t.i_night = c.i_night "
+        "and t.id_nom = c.id_nom"_s,
+        u"insert into pg_temp.piecework_rebuild_household "_s +
+            householdSums(u" and f.id_p in (select c.w_id from pg_temp.piecework_rebuild_changed c "
+                          "where c.kind = 'h') and (f.id_p, f.id_o, f.i_night, f.id_nom) in "_s +
+                          householdChanged),
+        u"delete from pg_temp.piecework_rebuild_hplan p using pg_temp.piecework_rebuild_changed c "
+        "where c.kind = 'h' and p.w_id = c.w_id and p.i_type = c.i_type and p.i_night = c.i_night "
+        "and p.id_nom = c.id_nom"_s,
+        u"insert into pg_temp.piecework_rebuild_hplan "_s +
+            plannedHouseholdWrites(monthHouseholdRows +
+                                       u" and h.w_id in (select c.w_id::integer from "
+                                       "pg_temp.piecework_rebuild_changed c where c.kind = 'h') "
+                                       "and (h.w_id, h.i_type, h.i_night, h.id_nom) in "_s +
+                                       householdChanged,
+                                   u"select * from pg_temp.piecework_rebuild_household t where "
+                                   "(t.id_p, t.id_o, t.i_night, t.id_nom) in "_s +
+                                       householdChanged),
+    };
+    // The changed shift keys pivoted again from the journal as it is now,
+    // reading only their workers' journal rows, and planned again.
+    const QStringList shiftAgain{
+        u"delete from pg_temp.piecework_rebuild_days t using pg_temp.piecework_rebuild_changed c "
+        "where c.kind = 's' and t.w_id = c.w_id and t.smena = c.smena"_s,
+        u"insert into pg_temp.piecework_rebuild_days "_s +
+            journalDays(u" and (s.w_id, s.smena) in "_s + shiftChanged),
+        u"delete from pg_temp.piecework_rebuild_plan p using pg_temp.piecework_rebuild_changed c "
+        "where c.kind = 's' and p.w_id = c.w_id and p.smena = c.smena"_s,
+        u"insert into pg_temp.piecework_rebuild_plan "_s +
+            plannedShiftWrites(
+                days, monthShiftRows + u" and (h.w_id, h.smena) in "_s + shiftChanged,
+                u"select * from pg_temp.piecework_rebuild_days t where (t.w_id, t.smena) in "_s +
+                    shiftChanged),
+    };
+
     RebuildStatements statements;
     statements.beforeLock = {
-        // First the versions of the month's shift rows, then the journal: a
-        // row an upkeep writes after this has another version, whether its
-        // journal row came before the month was summed or after.
-        u"create temp table piecework_rebuild_seen on commit drop as "
-        "select h.id, h.xmin::text as version from accounts_dep.h_tabel h where "_s +
-            shiftRows,
+        // First the versions of the month's rows and records, then the
+        // journal and the records: a row or record written after this has
+        // another version, whether its journal row came before the month was
+        // summed or after.
+        u"create temp table piecework_rebuild_seen on commit drop as "_s + monthShiftRows,
+        u"create temp table piecework_rebuild_hseen on commit drop as "_s + monthHouseholdRows,
+        u"create temp table piecework_rebuild_fseen on commit drop as "_s + monthRecords,
         u"create temp table piecework_rebuild_days on commit drop as "_s + journalDays({}),
-        u"analyze pg_temp.piecework_rebuild_seen, pg_temp.piecework_rebuild_days"_s,
+        // One row per worker, kind, night flag and group of the month's
+        // household records; days past the month's end empty.
+        u"create temp table piecework_rebuild_household on commit drop as "_s + householdSums({}),
+        // Every write is planned against the rows as they were seen.
+        u"create temp table piecework_rebuild_hplan on commit drop as "_s +
+            plannedHouseholdWrites(u"select * from pg_temp.piecework_rebuild_hseen"_s,
+                                   u"select * from pg_temp.piecework_rebuild_household"_s),
+        u"create temp table piecework_rebuild_plan on commit drop as "_s +
+            plannedShiftWrites(days, u"select * from pg_temp.piecework_rebuild_seen"_s,
+                               u"select * from pg_temp.piecework_rebuild_days"_s),
+        // The keys written while the month was pivoted are planned again
+        // still without holding the month, so that holding it only the few
+        // written since are left.
+        u"create temp table piecework_rebuild_now on commit drop as "_s + versions,
+        u"create temp table piecework_rebuild_fnow on commit drop as "_s + monthRecords,
+        changed(u"select * from pg_temp.piecework_rebuild_now"_s,
+                ShiftSheetStore::changedKeysSql(u"select * from pg_temp.piecework_rebuild_fnow"_s,
+                                                u"pg_temp.piecework_rebuild_fseen"_s, householdKey)),
+    };
+    statements.beforeLock += householdAgain;
+    statements.beforeLock += shiftAgain;
+    statements.beforeLock += QStringList{
+        u"drop table pg_temp.piecework_rebuild_changed, pg_temp.piecework_rebuild_seen, "
+        "pg_temp.piecework_rebuild_hseen, pg_temp.piecework_rebuild_fseen"_s,
+        u"create temp table piecework_rebuild_seen on commit drop as select id, version, w_id, smena "
+        "from pg_temp.piecework_rebuild_now where i_type=0 and i_night=0 and id_nom=0"_s,
+        u"create temp table piecework_rebuild_hseen on commit drop as select id, version, w_id, i_type, "
+        "i_night, id_nom from pg_temp.piecework_rebuild_now where smena=0"_s,
+        u"alter table pg_temp.piecework_rebuild_fnow rename to piecework_rebuild_fseen"_s,
+        u"drop table pg_temp.piecework_rebuild_now"_s,
     };
     statements.underLock = {
-        // One row per worker, kind, night flag and group of the month's
-        // household records, each day the sum of that day's hours; days past
-        // the month's end empty.  Only the rows that differ are written.
-        u"create temp table piecework_rebuild_household on commit drop as\n"
-        "select t.*"_s +
-            pastTheEnd + u"\nfrom ("_s + householdRowsSql(days) + u") t"_s,
-        // Rows no key of the records has and duplicates of a key (the first
-        // stays) go.
-        u"delete from accounts_dep.h_tabel h where "_s + householdRows +
-            u" and ((h.w_id, h.i_type, h.i_night, h.id_nom) not in "
-            "(select t.id_p, t.id_o, t.i_night, t.id_nom from pg_temp.piecework_rebuild_household t)\n"
-            "or h.id in (select unnest((array_agg(o.id order by o.id))[2:]) from accounts_dep.h_tabel o "
-            "where o.smena=0 and o.month=:m and o.year=:y group by o.w_id, o.i_type, o.i_night, o.id_nom "
-            "having count(*) > 1))"_s,
-        u"update accounts_dep.h_tabel h set ("_s + dayColumns(31) + u") = ("_s + dayColumns(31, u"t."_s) +
-            u")\nfrom pg_temp.piecework_rebuild_household t where "_s + householdRows +
-            u" and h.w_id = t.id_p and h.i_type = t.id_o and h.i_night = t.i_night and h.id_nom = t.id_nom "
-            "and ("_s +
-            dayColumns(31, u"h."_s) + u") is distinct from ("_s + dayColumns(31, u"t."_s) + u')',
-        u"insert into accounts_dep.h_tabel(i_type, w_id, i_night, id_nom, month, year, "_s + dayColumns(31) +
-            u")\nselect t.id_o, t.id_p, t.i_night, t.id_nom, :m, :y, "_s + dayColumns(31, u"t."_s) +
-            u"\nfrom pg_temp.piecework_rebuild_household t where not exists (select 1 from "
-            "accounts_dep.h_tabel h where "_s +
-            householdRows +
-            u" and h.w_id = t.id_p and h.i_type = t.id_o and h.i_night = t.i_night and h.id_nom = t.id_nom)"_s,
-        // The keys whose rows were written since are pivoted again from the
-        // journal as it is now, reading only their workers' journal rows.
-        u"create temp table piecework_rebuild_changed on commit drop as "
-        "select distinct h.w_id, h.smena from accounts_dep.h_tabel h where "_s +
-            shiftRows +
-            u" and not exists (select 1 from pg_temp.piecework_rebuild_seen b where b.id = h.id "
-            "and b.version = h.xmin::text)"_s,
-        u"delete from pg_temp.piecework_rebuild_days t using pg_temp.piecework_rebuild_changed c "
-        "where t.w_id = c.w_id and t.smena = c.smena"_s,
-        u"insert into pg_temp.piecework_rebuild_days "_s +
-            journalDays(
-                u" and (s.w_id, s.smena) in (select c.w_id, c.smena from pg_temp.piecework_rebuild_changed c)"_s),
-        // Every day of every shift row of the month takes the journal's
-        // hours, empty when the worker has none that day; only the rows whose
-        // days differ are written.
-        u"update accounts_dep.h_tabel h set ("_s + dayColumns(days) + u") = ("_s + dayColumns(days, u"j."_s) +
-            u")\nfrom pg_temp.piecework_rebuild_days j where j.w_id = h.w_id and j.smena = h.smena and "_s +
-            shiftRows + u" and ("_s + dayColumns(days, u"h."_s) + u") is distinct from ("_s +
-            dayColumns(days, u"j."_s) + u')',
-        u"update accounts_dep.h_tabel h set "_s + emptyDays + u"\nwhere "_s + shiftRows +
-            u" and num_nonnulls("_s + dayColumns(days, u"h."_s) +
-            u") > 0 and not exists (select 1 from pg_temp.piecework_rebuild_days j "
-            "where j.w_id = h.w_id and j.smena = h.smena)"_s,
+        // The month's records written, added or taken away since they were
+        // seen, as they are now and as they were (the rebuild looks at them
+        // for a record without group or night flag before it goes on).
+        u"create temp table piecework_rebuild_fnow on commit drop as select n.*, b.id as seen_id, "
+        "b.w_id as seen_w_id, b.i_type as seen_i_type, b.i_night as seen_i_night, b.id_nom as seen_id_nom "
+        "from ("_s +
+            monthRecords +
+            u") n full join pg_temp.piecework_rebuild_fseen b on b.id = n.id "
+            "where b.version is distinct from n.version"_s,
+        // The month's rows read once for both kinds.
+        changed(versions, u"select w_id, i_type, i_night, id_nom from pg_temp.piecework_rebuild_fnow "
+                          "where id is not null union select seen_w_id, seen_i_type, seen_i_night, "
+                          "seen_id_nom from pg_temp.piecework_rebuild_fnow where seen_id is not null"_s),
     };
-    statements.done = u"drop table pg_temp.piecework_rebuild_seen, pg_temp.piecework_rebuild_days, "
-                      "pg_temp.piecework_rebuild_household, pg_temp.piecework_rebuild_changed"_s;
+    statements.underLock += householdAgain;
+    statements.underLock += QStringList{
+        u"delete from accounts_dep.h_tabel h using pg_temp.piecework_rebuild_hplan p "
+        "where p.op = 'd' and h.id = p.id"_s,
+        u"update accounts_dep.h_tabel h set ("_s + dayColumns(31) + u") = ("_s + dayColumns(31, u"p."_s) +
+            u")\nfrom pg_temp.piecework_rebuild_hplan p where p.op = 'u' and h.id = p.id"_s,
+        u"insert into accounts_dep.h_tabel(i_type, w_id, i_night, id_nom, month, year, "_s + dayColumns(31) +
+            u")\nselect p.i_type, p.w_id, p.i_night, p.id_nom, :m, :y, "_s + dayColumns(31, u"p."_s) +
+            u" from pg_temp.piecework_rebuild_hplan p where p.op = 'i' "
+            "order by p.w_id, p.i_type, p.i_night, p.id_nom"_s,
+        // The household writes just made count as written since (a shift row
+        // of shift 0 is also a household row).
+        u"insert into pg_temp.piecework_rebuild_changed select 's', p.w_id, null, null, null, 0 "
+        "from pg_temp.piecework_rebuild_hplan p where p.i_type = 0 and p.i_night = 0 and p.id_nom = 0"_s,
+    };
+    statements.underLock += shiftAgain;
+    statements.underLock += QStringList{
+        // Every day of every shift row of the month takes the journal's
+        // hours, empty when the worker has none that day.
+        u"update accounts_dep.h_tabel h set ("_s + dayColumns(days) + u") = ("_s + dayColumns(days, u"p."_s) +
+            u")\nfrom pg_temp.piecework_rebuild_plan p where h.id = p.id"_s,
+    };
+    statements.done = u"drop table pg_temp.piecework_rebuild_seen, pg_temp.piecework_rebuild_hseen, "
+                      "pg_temp.piecework_rebuild_fseen, pg_temp.piecework_rebuild_days, "
+                      "pg_temp.piecework_rebuild_household, pg_temp.piecework_rebuild_hplan, "
+                      "pg_temp.piecework_rebuild_plan, pg_temp.piecework_rebuild_fnow, "
+                      "pg_temp.piecework_rebuild_changed"_s;
     return statements;
 }
 

@@ -56,6 +56,13 @@ public:
     // month without a year or with a household record that has no row to go
     // to.  Throws DbError, also for a closed month.
     Check rebuild(const MonthPeriod &period) const;
+    // The rebuild in its two parts, for a caller that runs them in its own
+    // transaction: the month pivoted and every write planned without holding
+    // the month, then, the caller holding it, the keys written since planned
+    // again and the writes made (refused, writing nothing, for a household
+    // record without group or night flag).  The month has a year.
+    void prepareRebuild(const MonthPeriod &period) const;
+    Check finishRebuild(const MonthPeriod &period) const;
 
     // The rebuild's statements for a month of `days` days, in their order,
     // with the parameters :m, :y (month, year), :f, :n (first day, first day
@@ -74,6 +81,9 @@ public:
     static QString householdRowsSql(int days);
 
 private:
+    // householdRowsSql of the records the condition (on fatigue f) picks.
+    static QString householdRows(int days, const QString &condition);
+
     DataModule &m_data;
     std::unique_ptr<Dataset> m_sheets[4];
 };

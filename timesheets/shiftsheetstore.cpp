@@ -108,87 +108,179 @@ QString ShiftSheetStore::shiftRowsSql()
     return journalShiftRows({});
 }
 
+namespace {
+
+// The writes that make the month's shift rows `rows` (id, smena, w_id,
+// other_kind, d1..d31) the journal's rows `sums` (smena, w_id, d1..d31) of
+// the same keys: 'd' a row no key of the journal has, a duplicate of a key
+// (the first stays) or a row of another kind; 'u' the days of a row that
+// differ; 'i' a key of the journal without a row.
+QString plannedWrites(const QString &rows, const QString &sums)
+{
+    QStringList none;
+    for (int day = 1; day <= 31; ++day)
+        none << u"null::integer as d%1"_s.arg(day);
+    return u"with r as (select r.*, row_number() over (partition by r.smena, r.w_id, r.other_kind "
+           "order by r.id) as n from ("_s +
+           rows + u") r),\nt as ("_s + sums +
+           u")\n"
+           "select 'd'::text as op, r.id, r.smena, r.w_id, "_s +
+           none.join(u", "_s) +
+           u" from r where r.other_kind or r.n > 1 "
+           "or not exists (select 1 from t where t.smena = r.smena and t.w_id = r.w_id)\n"
+           "union all select 'u', r.id, r.smena, r.w_id, "_s +
+           shiftDays(u"t."_s) +
+           u" from r join t on t.smena = r.smena and t.w_id = r.w_id where not r.other_kind and r.n = 1 and ("_s +
+           shiftDays(u"r."_s) + u") is distinct from ("_s + shiftDays(u"t."_s) +
+           u")\n"
+           "union all select 'i', null, t.smena, t.w_id, "_s +
+           shiftDays(u"t."_s) +
+           u" from t where not exists (select 1 from r where not r.other_kind and r.smena = t.smena "
+           "and r.w_id = t.w_id)"_s;
+}
+
+} // namespace
+
+QString ShiftSheetStore::changedKeysSql(const QString &now, const QString &seen, const QStringList &keys)
+{
+    QStringList pairs, ofNow, ofSeen;
+    for (const QString &key : keys) {
+        pairs << u"n."_s + key + u" as n_"_s + key << u"b."_s + key + u" as b_"_s + key;
+        ofNow << u"n_"_s + key + u" as "_s + key;
+        ofSeen << u"b_"_s + key;
+    }
+    return u"with d as (select n.id as n_id, b.id as b_id, "_s + pairs.join(u", "_s) + u" from ("_s + now +
+           u") n full join "_s + seen +
+           u" b on b.id = n.id where b.version is distinct from n.version) "
+           "select "_s +
+           ofNow.join(u", "_s) + u" from d where n_id is not null union select "_s + ofSeen.join(u", "_s) +
+           u" from d where b_id is not null"_s;
+}
+
 ShiftSheetStore::RebuildStatements ShiftSheetStore::rebuildStatements()
 {
     const QString month = u"h.smena>0 and h.month=:m and h.year=:y"_s;
-    RebuildStatements statements;
-    statements.beforeLock = {
-        // First the versions of the month's rows, then the journal: a row an
-        // upkeep writes after this has another version, whether its journal
-        // row came before the month was summed or after.
-        u"create temp table shift_rebuild_seen on commit drop as "
-        "select h.id, h.xmin::text as version from accounts_dep.h_tabel h where "_s +
-            month,
-        u"create temp table shift_rebuild_rows on commit drop as "_s + journalShiftRows({}),
-        u"analyze pg_temp.shift_rebuild_seen, pg_temp.shift_rebuild_rows"_s,
-    };
-    statements.underLock = {
-        // The keys whose rows an upkeep wrote since, and the keys with journal
-        // rows but no row in the month, are summed again from the journal as
-        // it is now; only the journal rows of their workers are read.
-        u"create temp table shift_rebuild_changed on commit drop as\n"
-        "select h.smena, h.w_id from accounts_dep.h_tabel h where "_s +
-            month +
-            u" and not exists (select 1 from pg_temp.shift_rebuild_seen b where b.id = h.id "
-            "and b.version = h.xmin::text)\n"
-            "union select t.smena, t.w_id from pg_temp.shift_rebuild_rows t where not exists "
-            "(select 1 from accounts_dep.h_tabel h where h.smena = t.smena and h.w_id = t.w_id "
-            "and h.month=:m and h.year=:y)"_s,
+    const QString monthRows = u"select h.id, h.xmin as version, h.smena, h.w_id, (h.i_type<>0 or "
+                              u"h.i_night<>0 or h.id_nom<>0) "
+                              "as other_kind, "_s +
+                              shiftDays(u"h."_s) + u" from accounts_dep.h_tabel h where "_s + month;
+    const QString ofChanged = u"(select c.smena, c.w_id from pg_temp.shift_rebuild_changed c)"_s;
+    const QString versions =
+        u"select h.id, h.xmin as version, h.smena, h.w_id from accounts_dep.h_tabel h where "_s + month;
+    const QStringList key{u"smena"_s, u"w_id"_s};
+    // The changed keys summed again from the journal as it is now, reading
+    // only their workers' journal rows, and their writes planned again
+    // against their rows as they are now.
+    const QStringList again{
+        // Few keys, read by their workers' journal rows, not by the month.
+        u"analyze pg_temp.shift_rebuild_changed"_s,
         u"delete from pg_temp.shift_rebuild_rows t using pg_temp.shift_rebuild_changed c "
         "where t.smena = c.smena and t.w_id = c.w_id"_s,
         u"insert into pg_temp.shift_rebuild_rows\n"_s +
-            journalShiftRows(
-                u" and (s.smena, s.w_id) in (select c.smena, c.w_id from pg_temp.shift_rebuild_changed c)"_s),
-        // Rows no key of the journal has, duplicates of a key (the first
-        // stays) and rows of another kind go.
-        u"delete from accounts_dep.h_tabel h where "_s + month +
-            u" and (h.i_type<>0 or h.i_night<>0 or h.id_nom<>0\n"
-            "or (h.smena, h.w_id) not in (select t.smena, t.w_id from pg_temp.shift_rebuild_rows t)\n"
-            "or h.id in (select unnest((array_agg(o.id order by o.id))[2:]) from accounts_dep.h_tabel o "
-            "where o.smena>0 and o.month=:m and o.year=:y and o.i_type=0 and o.i_night=0 and o.id_nom=0 "
-            "group by o.smena, o.w_id having count(*) > 1))"_s,
-        // Only the rows whose days differ are written.
-        u"update accounts_dep.h_tabel h set ("_s + shiftDays() + u") = ("_s + shiftDays(u"t."_s) +
-            u")\nfrom pg_temp.shift_rebuild_rows t where t.smena = h.smena and t.w_id = h.w_id and "_s +
-            month + u" and ("_s + shiftDays(u"h."_s) + u") is distinct from ("_s + shiftDays(u"t."_s) + u')',
-        u"insert into accounts_dep.h_tabel(smena, w_id, month, year, "_s + shiftDays() +
-            u")\nselect t.smena, t.w_id, :m, :y, "_s + shiftDays(u"t."_s) +
-            u"\nfrom pg_temp.shift_rebuild_rows t where not exists (select 1 from accounts_dep.h_tabel h "
-            "where h.smena = t.smena and h.w_id = t.w_id and h.month=:m and h.year=:y)"_s,
+            journalShiftRows(u" and (s.smena, s.w_id) in "_s + ofChanged),
+        u"delete from pg_temp.shift_rebuild_plan p using pg_temp.shift_rebuild_changed c "
+        "where p.smena = c.smena and p.w_id = c.w_id"_s,
+        u"insert into pg_temp.shift_rebuild_plan\n"_s +
+            plannedWrites(monthRows + u" and (h.smena, h.w_id) in "_s + ofChanged,
+                          u"select * from pg_temp.shift_rebuild_rows t where (t.smena, t.w_id) in "_s +
+                              ofChanged),
+        u"drop table pg_temp.shift_rebuild_changed"_s,
     };
-    statements.done = u"drop table pg_temp.shift_rebuild_seen, pg_temp.shift_rebuild_rows, "
-                      "pg_temp.shift_rebuild_changed"_s;
+    RebuildStatements statements;
+    statements.beforeLock = {
+        // First the month's rows with their versions, then the journal: a
+        // row an upkeep writes after this has another version, whether its
+        // journal row came before the month was summed or after.
+        u"create temp table shift_rebuild_seen on commit drop as "_s + monthRows,
+        u"create temp table shift_rebuild_rows on commit drop as "_s + journalShiftRows({}),
+        // Every write is planned against the rows as they were seen.
+        u"create temp table shift_rebuild_plan on commit drop as "_s +
+            plannedWrites(u"select * from pg_temp.shift_rebuild_seen"_s,
+                          u"select * from pg_temp.shift_rebuild_rows"_s),
+        // The keys the upkeep wrote while the month was summed are planned
+        // again still without holding the month, so that holding it only the
+        // few written since are left.
+        u"create temp table shift_rebuild_now on commit drop as "_s + versions,
+        u"create temp table shift_rebuild_changed on commit drop as\n"_s +
+            changedKeysSql(u"select * from pg_temp.shift_rebuild_now"_s, u"pg_temp.shift_rebuild_seen"_s,
+                           key),
+    };
+    statements.beforeLock += again;
+    statements.beforeLock += QStringList{
+        u"drop table pg_temp.shift_rebuild_seen"_s,
+        u"alter table pg_temp.shift_rebuild_now rename to shift_rebuild_seen"_s,
+    };
+    // Holding the month: the keys whose rows an upkeep wrote, added or took
+    // away since, and the keys about to get a row (an upkeep that only
+    // updates writes nothing for them); only the month's row versions are
+    // read in full.  Then the planned writes.
+    statements.underLock = {
+        u"create temp table shift_rebuild_changed on commit drop as\n"_s +
+            changedKeysSql(versions, u"pg_temp.shift_rebuild_seen"_s, key) +
+            u"\nunion select p.smena, p.w_id from pg_temp.shift_rebuild_plan p where p.op = 'i'"_s,
+    };
+    statements.underLock += again;
+    statements.underLock += QStringList{
+        u"delete from accounts_dep.h_tabel h using pg_temp.shift_rebuild_plan p where p.op = 'd' and h.id = p.id"_s,
+        u"update accounts_dep.h_tabel h set ("_s + shiftDays() + u") = ("_s + shiftDays(u"p."_s) +
+            u")\nfrom pg_temp.shift_rebuild_plan p where p.op = 'u' and h.id = p.id"_s,
+        u"insert into accounts_dep.h_tabel(smena, w_id, month, year, "_s + shiftDays() +
+            u")\nselect p.smena, p.w_id, :m, :y, "_s + shiftDays(u"p."_s) +
+            u" from pg_temp.shift_rebuild_plan p where p.op = 'i' order by p.smena, p.w_id"_s,
+    };
+    statements.done =
+        u"drop table pg_temp.shift_rebuild_seen, pg_temp.shift_rebuild_rows, pg_temp.shift_rebuild_plan"_s;
     return statements;
+}
+
+void ShiftSheetStore::prepareRebuild(const MonthPeriod &period)
+{
+    const QString connection = m_data.connectionName();
+    // The month's journal is grouped in memory; the default work_mem would
+    // spill it to disk at a big factory.
+    sql::exec(connection, u"set local work_mem = '64MB'"_s);
+    const Params params = rebuildParams(period);
+    for (const QString &statement : rebuildStatements().beforeLock)
+        sql::exec(connection, statement, params);
+}
+
+int ShiftSheetStore::finishRebuild(const MonthPeriod &period)
+{
+    const QString connection = m_data.connectionName();
+    const Params params = rebuildParams(period);
+    const RebuildStatements statements = rebuildStatements();
+    for (const QString &statement : statements.underLock)
+        sql::exec(connection, statement, params);
+    const int written = sql::scalar(connection, u"select count(*) from pg_temp.shift_rebuild_rows"_s).toInt();
+    sql::exec(connection, statements.done);
+    return written;
+}
+
+Params ShiftSheetStore::rebuildParams(const MonthPeriod &period)
+{
+    return {
+        {u"m"_s, period.month}, {u"y"_s, period.year}, {u"first"_s, period.first}, {u"next"_s, period.next}};
 }
 
 int ShiftSheetStore::rebuild(const MonthPeriod &period, const Progress &progress)
 {
     const QString connection = m_data.connectionName();
-    const Params params{
-        {u"m"_s, period.month}, {u"y"_s, period.year}, {u"first"_s, period.first}, {u"next"_s, period.next}};
-    const RebuildStatements statements = rebuildStatements();
     auto step = [&](int n) {
         if (progress)
             progress(n);
     };
 
-    // The month is summed before the month is held, so the upkeep of other
-    // workstations goes on meanwhile; held, only the keys the upkeep wrote
-    // since are summed again and only the cells that differ are written.
+    // The month is summed and every write planned before the month is held,
+    // so the upkeep of other workstations goes on meanwhile; held, only the
+    // keys the upkeep wrote since are summed and planned again, and the
+    // planned writes are made.
     Transaction transaction(connection);
     step(1);
-    // The month's journal is grouped in memory; the default work_mem would
-    // spill it to disk at a big factory.
-    sql::exec(connection, u"set local work_mem = '64MB'"_s);
-    for (const QString &statement : statements.beforeLock)
-        sql::exec(connection, statement, params);
+    prepareRebuild(period);
     step(2);
     holdMonth(connection, period.month, period.year);
     refuseClosedMonth(connection, period.month, period.year);
-    for (const QString &statement : statements.underLock)
-        sql::exec(connection, statement, params);
-    const int written = sql::scalar(connection, u"select count(*) from pg_temp.shift_rebuild_rows"_s).toInt();
-    sql::exec(connection, statements.done);
+    const int written = finishRebuild(period);
     step(3);
     transaction.commit();
     return written;

@@ -56,6 +56,12 @@ public:
     // nothing changes and DbError is thrown, also for a closed month.
     // Returns the rows written.
     int rebuild(const MonthPeriod &period, const Progress &progress = {});
+    // The rebuild in its two parts, for a caller that runs them in its own
+    // transaction: the month summed and every write planned without holding
+    // the month, then, the caller holding it, the keys written since planned
+    // again and the writes made (returns the rows of the journal).
+    void prepareRebuild(const MonthPeriod &period);
+    int finishRebuild(const MonthPeriod &period);
 
     // One line per worker with hours rows in the month, by name.
     QList<MonthHoursLine> monthHours(const MonthPeriod &period);
@@ -74,9 +80,16 @@ public:
     // shift of the journal: smena, w_id, d1..d31; parameters :first and
     // :next.  The rebuild writes them, the month check compares with them.
     static QString shiftRowsSql();
+    // The keys of the rows a rebuild saw whose rows were written, added or
+    // taken away since: `now` selects the rows as they are (id, version, the
+    // key columns), `seen` is the table of them as they were seen.  Both
+    // rebuilds find what changed while they did not hold the month by it.
+    static QString changedKeysSql(const QString &now, const QString &seen, const QStringList &keys);
     static QString monthHoursSql();
 
 private:
+    static Params rebuildParams(const MonthPeriod &period);
+
     DataModule &m_data;
     std::array<std::unique_ptr<Dataset>, 3> m_sheets;
 };

@@ -4,6 +4,7 @@
 
 #include "core/connectionstring.h"
 #include "core/datamodule.h"
+#include "core/monthlock.h"
 #include "correlatedsheets.h"
 #include "db/command.h"
 #include "db/dberror.h"
@@ -28,6 +29,7 @@
 #include <QtTest>
 #include <atomic>
 #include <thread>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 using namespace kordel;
@@ -56,6 +58,8 @@ private Q_SLOTS:
     void rebuildLeavesTheRowsOfTheStepwiseAlgorithm();
     void rebuildTwiceGivesTheSameRows();
     void rebuildCountsTheUpkeepOfAnotherWorkstation();
+    void rebuildCountsWhatIsWrittenBetweenItsParts_data();
+    void rebuildCountsWhatIsWrittenBetweenItsParts();
     void rebuildRefusesRecordWithoutGroupOrNight_data();
     void rebuildRefusesRecordWithoutGroupOrNight();
     void rebuildWithoutYearIsRefused();
@@ -293,6 +297,134 @@ void PieceworkTest::rebuildCountsTheUpkeepOfAnotherWorkstation()
                          {{u"w"_s, m_ivanov}})
                  .toInt(),
              -1);
+}
+
+namespace {
+// What another workstation commits after the rebuild pivoted the month and
+// before it holds the month.
+enum class Between {
+    JournalRow,          // a journal row with its hours upkeep
+    NewHouseholdKey,     // a record of a key without a row, with its upkeep
+    MoreHouseholdHours,  // a record of a key with a row, without any upkeep
+    LastRecordDeleted,   // the only record of a key, with its upkeep
+    RecordMovedToGroup,  // a record moved to another group, with the upkeep of both keys
+    RecordLosesItsGroup, // the rebuild is refused
+};
+} // namespace
+
+void PieceworkTest::rebuildCountsWhatIsWrittenBetweenItsParts_data()
+{
+    QTest::addColumn<Between>("change");
+    QTest::addColumn<bool>("whileSummed"); // or after, before the month is held
+    for (const bool whileSummed : {false, true}) {
+        const char *when = whileSummed ? "while summed: " : "before held: ";
+        QTest::addRow("%sjournal row", when) << Between::JournalRow << whileSummed;
+        QTest::addRow("%srecord of a new key", when) << Between::NewHouseholdKey << whileSummed;
+        QTest::addRow("%srecord without upkeep", when) << Between::MoreHouseholdHours << whileSummed;
+        QTest::addRow("%slast record of a key deleted", when) << Between::LastRecordDeleted << whileSummed;
+        QTest::addRow("%srecord moved to another group", when) << Between::RecordMovedToGroup << whileSummed;
+        QTest::addRow("%srecord loses its group", when) << Between::RecordLosesItsGroup << whileSummed;
+    }
+}
+
+void PieceworkTest::rebuildCountsWhatIsWrittenBetweenItsParts()
+{
+    QFETCH(Between, change);
+    QFETCH(bool, whileSummed);
+    const MonthPeriod month = MonthPeriod::of(3, 2025);
+    const PieceworkStore &store = m_window->store();
+    QVERIFY(store.rebuild(month).isPassed()); // the month's rows as the upkeep keeps them
+    const QString name = u"workstation"_s;
+    DataModule client(nullptr, name);
+    client.connectTo(connectionString(m_db.name(), test::TestDatabase::host()));
+    HoursUpkeep upkeep(client);
+    const int ivanovsFifth =
+        m_db.scalar(u"select id from accounts_dep.fatigue where id_p=:w and d_date='2025-04-10'"_s,
+                    {{u"w"_s, m_ivanov}})
+            .toInt();
+    const auto addRecord = [&](int worker, int kind, int night, int group, int day, int hours) {
+        sql::exec(name,
+                  u"insert into accounts_dep.fatigue(id_p, id_o, id_nom, d_date, i_mnth, i_year, cnt, price, "
+                  "i_night) values (:p, :o, :g, :d, 4, 2025, :c, 100, :n)"_s,
+                  {{u"p"_s, worker},
+                   {u"o"_s, kind},
+                   {u"g"_s, group},
+                   {u"d"_s, aprilDay(day)},
+                   {u"c"_s, hours},
+                   {u"n"_s, night}});
+    };
+
+    const auto commitChange = [&] {
+        Transaction other(name);
+        switch (change) {
+        case Between::JournalRow:
+            sql::exec(
+                name,
+                u"insert into accounts_dep.smena(w_id, o_id, i_id, cena, kol_vo, brak, data, smena, time, "
+                "ok) values (:w, :o, 0, 10, 12, 2, :d, 2, 5, 'no')"_s,
+                {{u"w"_s, m_ivanov}, {u"o"_s, m_operation}, {u"d"_s, aprilDay(20)}});
+            QVERIFY(upkeep.shiftHours(m_ivanov, 2, aprilDay(20), HoursUpkeep::Mode::UpdateOnly).isPassed());
+            break;
+        case Between::NewHouseholdKey:
+            addRecord(m_orlov, 7777, 1, m_groupB, 15, 7);
+            QVERIFY(upkeep.householdHours(m_orlov, 7777, 1, m_groupB, aprilDay(15), HoursUpkeep::Mode::Upsert)
+                        .isPassed());
+            break;
+        case Between::MoreHouseholdHours:
+            addRecord(m_ivanov, 7777, 0, m_groupA, 10, 2);
+            break;
+        case Between::LastRecordDeleted:
+            sql::exec(name, u"delete from accounts_dep.fatigue where id_p=:w and id_o=7782"_s,
+                      {{u"w"_s, m_ivanov}});
+            QVERIFY(
+                upkeep
+                    .householdHours(m_ivanov, 7782, 1, m_groupA, aprilDay(11), HoursUpkeep::Mode::UpdateOnly)
+                    .isPassed());
+            break;
+        case Between::RecordMovedToGroup:
+            sql::exec(name, u"update accounts_dep.fatigue set id_nom=:g where id=:id"_s,
+                      {{u"g"_s, m_groupB}, {u"id"_s, ivanovsFifth}});
+            for (const int group : {m_groupA, m_groupB})
+                QVERIFY(
+                    upkeep.householdHours(m_ivanov, 7777, 0, group, aprilDay(10), HoursUpkeep::Mode::Upsert)
+                        .isPassed());
+            break;
+        case Between::RecordLosesItsGroup:
+            sql::exec(name, u"update accounts_dep.fatigue set id_nom=null where id=:id"_s,
+                      {{u"id"_s, ivanovsFifth}});
+            break;
+        }
+        other.commit();
+    };
+    Transaction transaction(m_db.data().connectionName());
+    if (whileSummed) {
+        // The rebuild's own statements, the change committed right after the
+        // month's rows were read.
+        bool committed = false;
+        for (const QString &statement : PieceworkStore::rebuildStatements(month.days()).beforeLock) {
+            sql::exec(
+                m_db.data().connectionName(), statement,
+                {{u"m"_s, month.month}, {u"y"_s, month.year}, {u"f"_s, month.first}, {u"n"_s, month.next}});
+            if (!std::exchange(committed, true))
+                commitChange();
+        }
+    } else {
+        store.prepareRebuild(month);
+        commitChange();
+    }
+    holdMonth(m_db.data().connectionName(), month.month, month.year);
+    const Check outcome = store.finishRebuild(month);
+    if (change == Between::RecordLosesItsGroup) {
+        QVERIFY(outcome.isRefused());
+        QVERIFY2(outcome.message().contains(u"Иванов И.И."_s), qPrintable(outcome.message()));
+        QVERIFY2(outcome.message().contains(u"10.04.2025"_s), qPrintable(outcome.message()));
+        return;
+    }
+    QVERIFY2(outcome.isPassed(), qPrintable(outcome.message()));
+    transaction.commit();
+    const QStringList rebuilt = hoursRows();
+    stepwise::rebuildMonth(m_db.data().connectionName(), 4, 2025);
+    QCOMPARE(rebuilt, hoursRows());
 }
 
 void PieceworkTest::rebuildRefusesRecordWithoutGroupOrNight_data()

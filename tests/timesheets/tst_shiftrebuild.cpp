@@ -5,6 +5,8 @@
 
 #include "core/connectionstring.h"
 #include "core/datamodule.h"
+#include "core/monthlock.h"
+#include "db/command.h"
 #include "db/dberror.h"
 #include "db/transaction.h"
 #include "journal/hoursupkeep.h"
@@ -24,6 +26,10 @@ using namespace kordel;
 namespace {
 // What another workstation changes while a rebuild runs.
 enum class Change { NewKey, MoreHours, LastRowDeleted, MovedFromKeyWithoutRow };
+// When it commits: while the rebuild waits for the month, after the rebuild
+// summed the month and before it asks for it, or after the rebuild read the
+// month's rows and before it summed the journal.
+enum class Commit { WhileWaiting, BeforeTheMonthIsHeld, WhileTheMonthIsSummed };
 } // namespace
 
 class ShiftRebuildTest : public QObject
@@ -131,14 +137,24 @@ private Q_SLOTS:
     void upkeepOfAnotherWorkstationDuringARebuild_data()
     {
         QTest::addColumn<Change>("change");
-        QTest::newRow("a key the month has no row for") << Change::NewKey;
-        QTest::newRow("more hours on a key with a row") << Change::MoreHours;
-        QTest::newRow("the last journal row of a key deleted") << Change::LastRowDeleted;
-        QTest::newRow("moved from a key that lost its row") << Change::MovedFromKeyWithoutRow;
+        QTest::addColumn<Commit>("commit");
+        const std::pair<Commit, const char *> commits[] = {
+            {Commit::WhileWaiting, "rebuild waits: "},
+            {Commit::BeforeTheMonthIsHeld, "committed before the month is held: "},
+            {Commit::WhileTheMonthIsSummed, "committed while the month is summed: "}};
+        for (const auto &[commit, when] : commits) {
+            QTest::addRow("%sa key the month has no row for", when) << Change::NewKey << commit;
+            QTest::addRow("%smore hours on a key with a row", when) << Change::MoreHours << commit;
+            QTest::addRow("%sthe last journal row of a key deleted", when)
+                << Change::LastRowDeleted << commit;
+            QTest::addRow("%smoved from a key that lost its row", when)
+                << Change::MovedFromKeyWithoutRow << commit;
+        }
     }
     void upkeepOfAnotherWorkstationDuringARebuild()
     {
         QFETCH(Change, change);
+        QFETCH(Commit, commit);
         const MonthPeriod p = MonthPeriod::of(2, 2025);
         const int worker = m_db.addWorker(u"Смирнов С.С."_s);
         const int moved = m_db.addJournalRow(worker, m_operation, p.first, 2, 8);
@@ -153,7 +169,7 @@ private Q_SLOTS:
 
         std::atomic<int> stage = 0;
         QString error;
-        std::thread workstation([&] {
+        const auto workstation = [&] {
             const QString name = u"other"_s;
             try {
                 DataModule client(nullptr, name);
@@ -182,21 +198,48 @@ private Q_SLOTS:
                     break;
                 }
                 stage = 1;
-                QThread::msleep(400); // the rebuild starts meanwhile and has to wait
+                if (commit == Commit::WhileWaiting)
+                    QThread::msleep(400); // the rebuild starts meanwhile and has to wait
                 stage = 2;
                 transaction.commit();
             } catch (const DbError &e) {
                 error = e.message();
                 stage = 2;
             }
-        });
-        while (stage == 0)
-            QThread::msleep(5);
-        store.rebuild(p);
-        const bool waited = stage == 2;
-        workstation.join();
+        };
+        if (commit == Commit::BeforeTheMonthIsHeld) {
+            store.rebuild(p, [&](int step) {
+                if (step == 2) // summed, the month not yet held
+                    workstation();
+            });
+            QCOMPARE(stage.load(), 2);
+        } else if (commit == Commit::WhileTheMonthIsSummed) {
+            // The rebuild's own statements, the workstation committing right
+            // after the month's rows were read.
+            const ShiftSheetStore::RebuildStatements statements = ShiftSheetStore::rebuildStatements();
+            const Params params{
+                {u"m"_s, p.month}, {u"y"_s, p.year}, {u"first"_s, p.first}, {u"next"_s, p.next}};
+            Transaction transaction(connection());
+            for (const QString &statement : statements.beforeLock) {
+                sql::exec(connection(), statement, params);
+                if (stage == 0)
+                    workstation();
+            }
+            holdMonth(connection(), p.month, p.year);
+            for (const QString &statement : statements.underLock)
+                sql::exec(connection(), statement, params);
+            sql::exec(connection(), statements.done);
+            transaction.commit();
+        } else {
+            std::thread running(workstation);
+            while (stage == 0)
+                QThread::msleep(5);
+            store.rebuild(p);
+            const bool waited = stage == 2;
+            running.join();
+            QVERIFY(waited);
+        }
         QVERIFY2(error.isEmpty(), qPrintable(error));
-        QVERIFY(waited);
         const QStringList rebuilt = sheet();
         stepwise::rebuildShiftMonth(connection(), p);
         QCOMPARE(rebuilt, sheet());
