@@ -210,22 +210,28 @@ bool PageLayout::isNumber(QStringView text) const
     return isFigures(text);
 }
 
-PageLayout::Room PageLayout::roomOf(const Row &row, int cell, bool number) const
+std::pair<int, int> PageLayout::spanOf(const Row &row, int cell, bool number) const
 {
     // A text may spill over empty neighbours on the side it grows to; a
     // figure stays in its column, which is as wide as its figures.
     int first = cell, last = cell;
+    if (number)
+        return {first, last};
     const Qt::Alignment alignment = m_report.columns[cell].alignment;
-    const int columns = int(m_columnX.size());
-    if (!number) {
-        if (alignment & Qt::AlignRight) {
-            while (first > 0 && isEmptyCell(row, first - 1))
-                --first;
-        } else if (!(alignment & Qt::AlignHCenter)) {
-            while (last + 1 < columns && isEmptyCell(row, last + 1))
-                ++last;
-        }
+    const int columns = int(m_report.columns.size());
+    if (alignment & Qt::AlignRight) {
+        while (first > 0 && isEmptyCell(row, first - 1))
+            --first;
+    } else if (!(alignment & Qt::AlignHCenter)) {
+        while (last + 1 < columns && isEmptyCell(row, last + 1))
+            ++last;
     }
+    return {first, last};
+}
+
+PageLayout::Room PageLayout::roomOf(const Row &row, int cell, bool number) const
+{
+    const auto [first, last] = spanOf(row, cell, number);
     Room room;
     room.cellLeft = m_columnX[cell] + m_padding;
     room.cellWidth = m_columnWidth[cell] - 2 * m_padding;
@@ -271,20 +277,11 @@ void PageLayout::take(const Row &row)
         if (isEmptyCell(row, c))
             continue;
         const qreal width = widthOf(row, c) + 2 * m_padding;
-        int first = c, last = c;
-        if (!isNumber(textOf(row, c))) {
-            const Qt::Alignment alignment = m_report.columns[c].alignment;
-            if (alignment & Qt::AlignRight) {
-                while (first > 0 && isEmptyCell(row, first - 1))
-                    --first;
-            } else if (!(alignment & Qt::AlignHCenter)) {
-                while (last + 1 < columns && isEmptyCell(row, last + 1))
-                    ++last;
-            }
-        }
+        const bool number = isNumber(textOf(row, c));
+        const auto [first, last] = spanOf(row, c, number);
         if (first == last) {
             m_need[c] = std::max(m_need[c], width);
-            if (isNumber(textOf(row, c)))
+            if (number)
                 m_figuresWidth[c] = std::max(m_figuresWidth[c], width);
         } else {
             qreal &widest = m_spans[spanKey(first, last)];

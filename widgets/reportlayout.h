@@ -122,6 +122,9 @@ private:
     qreal tableTextWidth(LineTable::TextId id, bool bold) const;
     qreal measure(QStringView text, bool bold) const;
     bool isNumber(QStringView text) const;
+    // The columns a cell's text may take: its own, and the empty cells
+    // beside it on the side it grows to (a figure: its own alone).
+    std::pair<int, int> spanOf(const Row &row, int cell, bool number) const;
     Room roomOf(const Row &row, int cell, bool number) const;
 
     void setUpColumns();
