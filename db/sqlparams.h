@@ -2,6 +2,7 @@
 
 #include <QMetaType>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <QVariantMap>
 
@@ -39,6 +40,24 @@ void nextConnectionGeneration();
 
 // Binds every parameter that the prepared statement names.
 void bind(QSqlQuery &query, const QString &statement, const Params &params);
+
+// Items that need no quoting (whole numbers, ISO dates) as the text of one
+// array parameter, "{12,7,3}", for `= any(:ids::integer[])` or `unnest`.
+inline QString arrayText(const QStringList &items)
+{
+    return u'{' + items.join(u',') + u'}';
+}
+// Whole numbers as the text of one array parameter.
+template <typename Numbers> QString integerArray(const Numbers &numbers)
+{
+    QString text(1, u'{');
+    for (const auto number : numbers) {
+        if (text.size() > 1)
+            text += u',';
+        text += QString::number(number);
+    }
+    return text + u'}';
+}
 
 } // namespace sql
 } // namespace kordel

@@ -57,10 +57,6 @@ int AuxiliaryWorkers::save(const Entry &entry, const QList<int> &scratchIds)
     // The listed rows are taken out and paid in one statement, so a row that
     // another client working on the same entry has already paid or removed
     // is not paid twice, and either all are paid or none.
-    QStringList ids;
-    ids.reserve(scratchIds.size());
-    for (const int id : scratchIds)
-        ids << QString::number(id);
     Command pay(
         m_data.connectionName(), u"SmenaIU"_s,
         u"with moved as (delete from accounts_dep.person_temp where id = any(:pt::integer[]) "
@@ -69,7 +65,7 @@ int AuxiliaryWorkers::save(const Entry &entry, const QList<int> &scratchIds)
         "vvod, ok, prize, id_doc, id_doc_item, f_gds_qty_use, id_gds_use, id_cons_use) "
         "select id_person, :i, :o, f_time*f_count, 1, 0, :d::date, :s, :c, f_time, now(), :ok, 0, "
         "0, 0, 0, 0, 0 from moved order by id"_s);
-    pay.setParam(u"pt"_s, QString(u'{' + ids.join(u',') + u'}'));
+    pay.setParam(u"pt"_s, sql::integerArray(scratchIds));
     pay.setParam(u"i"_s, entry.product);
     pay.setParam(u"o"_s, vocabulary::AuxiliaryWorker);
     pay.setParam(u"ok"_s, vocabulary::MarkNew);

@@ -161,7 +161,6 @@ void HoursUpkeep::shiftDaysUpdateOnly(const QList<ShiftDay> &days)
         lockWorkers << QString::number(worker);
         lockHashes << QString::number(hash);
     }
-    const auto array = [](const QStringList &items) { return QString(u'{' + items.join(u',') + u'}'); };
 
     QStringList dayHours, assignments;
     for (int d = 1; d <= 31; ++d) {
@@ -175,7 +174,7 @@ void HoursUpkeep::shiftDaysUpdateOnly(const QList<ShiftDay> &days)
     sql::exec(connection,
               u"select count(*) from (select pg_advisory_xact_lock(k1, k2) from "
               "(select * from unnest(:k1::int[], :k2::int[]) as k(k1, k2) order by k1, k2) k) l"_s,
-              {{u"k1"_s, array(lockWorkers)}, {u"k2"_s, array(lockHashes)}});
+              {{u"k1"_s, sql::arrayText(lockWorkers)}, {u"k2"_s, sql::arrayText(lockHashes)}});
     m_write.run(
         u"with t as (select distinct w_id, smena, data from unnest(:w::int[], :s::int[], :d::date[]) "
         "as t(w_id, smena, data)),\n"
@@ -188,7 +187,9 @@ void HoursUpkeep::shiftDaysUpdateOnly(const QList<ShiftDay> &days)
             assignments.join(u", "_s) +
             u" from r where h_tabel.w_id=r.w_id and h_tabel.smena=r.smena and h_tabel.month=r.m "
             "and h_tabel.year=r.y"_s,
-        {{u"w"_s, array(workers)}, {u"s"_s, array(shifts)}, {u"d"_s, array(dates)}});
+        {{u"w"_s, sql::arrayText(workers)},
+         {u"s"_s, sql::arrayText(shifts)},
+         {u"d"_s, sql::arrayText(dates)}});
     transaction.commit();
 }
 

@@ -41,20 +41,6 @@ QString householdOfPeriod(const QString &workers = {})
 const QString journalOfWorkers = u"and smena.w_id = any(:workers::integer[]) "_s;
 const QString householdOfWorkers = u"and f.id_p = any(:workers::numeric[]) "_s;
 
-// The array parameter's text: "{12,7,3}".
-QString workersArray(const QList<int> &workers)
-{
-    QString text = u"{"_s;
-    text.reserve(int(workers.size()) * 7 + 2);
-    for (qsizetype i = 0; i < workers.size(); ++i) {
-        if (i > 0)
-            text += u',';
-        text += QString::number(workers[i]);
-    }
-    text += u'}';
-    return text;
-}
-
 // Runs a read-only statement with the period and the household kinds bound
 // and hands every row on.
 template <typename Row>
@@ -335,7 +321,7 @@ void ReportStore::workerDetail(const Period &period, ProductKind kind, const QLi
     if (workers.isEmpty())
         return;
     readWorkerDetail(m_connection, workerDetailStatement(journalOfWorkers, householdOfWorkers), period, kind,
-                     {{u"workers"_s, workersArray(workers)}}, row);
+                     {{u"workers"_s, sql::integerArray(workers)}}, row);
 }
 
 QList<int> ReportStore::reportWorkers(const Period &period) const
@@ -417,7 +403,7 @@ void ReportStore::workerSummary(const Period &period, ProductKind kind, const QL
     if (workers.isEmpty())
         return;
     readWorkerSummary(m_connection, workerSummaryStatement(journalOfWorkers, householdOfWorkers), period,
-                      kind, {{u"workers"_s, workersArray(workers)}}, row);
+                      kind, {{u"workers"_s, sql::integerArray(workers)}}, row);
 }
 
 namespace {

@@ -137,22 +137,6 @@ StatementSource StatementStore::readWorker(const Period &period, int workerId) c
     return sources.isEmpty() ? StatementSource{} : sources.takeFirst();
 }
 
-namespace {
-
-// "{1,2,3}": ids bound as one array parameter.
-QString idArray(const QList<int> &ids)
-{
-    QString text = u"{"_s;
-    for (qsizetype i = 0; i < ids.size(); ++i) {
-        if (i > 0)
-            text += u',';
-        text += QString::number(ids[i]);
-    }
-    return text + u'}';
-}
-
-} // namespace
-
 QList<StatementSource> StatementStore::readSources(const Period &period, std::optional<int> workerId,
                                                    const QList<int> *batch) const
 {
@@ -163,7 +147,7 @@ QList<StatementSource> StatementStore::readSources(const Period &period, std::op
         params.insert(u"w"_s, *workerId);
     const bool batched = batch != nullptr;
     if (batched)
-        params.insert(u"batch"_s, idArray(*batch));
+        params.insert(u"batch"_s, sql::integerArray(*batch));
 
     // The journal rows by worker; the month is read once.  Each worker's
     // rows are put in order here: an ordered aggregate sorts every
@@ -234,7 +218,7 @@ QList<StatementSource> StatementStore::readSources(const Period &period, std::op
 
     // The names of what the rows refer to, once.  A row whose product,
     // operation, kind or group is gone finds none, as the windows' joins.
-    auto ids = [](const QSet<int> &set) { return idArray(QList<int>(set.begin(), set.end())); };
+    auto ids = [](const QSet<int> &set) { return sql::integerArray(set); };
     const QString names =
         u"select 1, i.id, i.marka, 0, g.id is not null from accounts_dep.izdel i "
         "left join cmn_classifier.item g on g.id = i.id_nom where i.id = any(:products::integer[]) "
@@ -293,7 +277,7 @@ QList<StatementSource> StatementStore::readSources(const Period &period, std::op
     }
     if (workerId && workerIds.isEmpty())
         workerIds << *workerId;
-    params.insert(u"ids"_s, idArray(workerIds));
+    params.insert(u"ids"_s, sql::integerArray(workerIds));
     const QString hours =
         isWholeMonth(period)
             ? u"h as (select h.w_id, bool_or(h.i_type = 0) shift_row, "

@@ -14,8 +14,8 @@ QString recordKinds(GroupSheetKind kind)
 {
     using namespace vocabulary;
     if (kind == GroupSheetKind::Average)
-        return u"{%1}"_s.arg(AveragePiecework);
-    return u"{%1,%2,%3}"_s.arg(HouseholdWork).arg(HouseholdWork2).arg(HouseholdWork3);
+        return sql::integerArray(QList<int>{AveragePiecework});
+    return sql::integerArray(QList<int>{HouseholdWork, HouseholdWork2, HouseholdWork3});
 }
 
 GroupSheetStore::GroupSheetStore(DataModule &dataModule)

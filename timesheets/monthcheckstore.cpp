@@ -26,14 +26,6 @@ QString dayArray(const QString &alias, int days = 31)
     return u"array["_s + cells.join(u", "_s) + u"]::integer[]"_s;
 }
 
-QString intArray(std::initializer_list<int> values)
-{
-    QStringList items;
-    for (int value : values)
-        items << QString::number(value);
-    return u'{' + items.join(u',') + u'}';
-}
-
 } // namespace
 
 QString MonthState::text() const
@@ -57,16 +49,17 @@ Params MonthCheckStore::monthParams(const MonthPeriod &period)
 {
     // The shift rows' statement names the month's bounds :first and :next,
     // the household rows' :f and :n.
-    return {{u"m"_s, period.month},
-            {u"y"_s, period.year},
-            {u"first"_s, period.first},
-            {u"next"_s, period.next},
-            {u"f"_s, period.first},
-            {u"n"_s, period.next},
-            {u"kinds"_s, intArray({v::HouseholdWork, v::HouseholdWork2, v::HouseholdWork3})},
-            {u"avg"_s, v::AveragePiecework},
-            {u"allkinds"_s,
-             intArray({v::HouseholdWork, v::AveragePiecework, v::HouseholdWork2, v::HouseholdWork3})}};
+    return {
+        {u"m"_s, period.month},
+        {u"y"_s, period.year},
+        {u"first"_s, period.first},
+        {u"next"_s, period.next},
+        {u"f"_s, period.first},
+        {u"n"_s, period.next},
+        {u"kinds"_s, sql::integerArray(QList<int>{v::HouseholdWork, v::HouseholdWork2, v::HouseholdWork3})},
+        {u"avg"_s, v::AveragePiecework},
+        {u"allkinds"_s, sql::integerArray(QList<int>{v::HouseholdWork, v::AveragePiecework, v::HouseholdWork2,
+                                                     v::HouseholdWork3})}};
 }
 
 QString MonthCheckStore::totalsSql()
