@@ -3,19 +3,17 @@
 // with the text the client shows as it is; the month's lock is the one the
 // client takes, so a write and a close never interleave.
 
-#include "core/connectionstring.h"
 #include "core/datamodule.h"
 #include "core/monthlock.h"
 #include "db/dberror.h"
 #include "db/transaction.h"
+#include "otherworkstation.h"
 #include "scriptedmessages.h"
 #include "testdatabase.h"
 #include "timesheets/period.h"
 #include "widgets/guarded.h"
 
 #include <QtTest>
-#include <atomic>
-#include <thread>
 
 using namespace Qt::StringLiterals;
 using namespace kordel;
@@ -191,38 +189,22 @@ private Q_SLOTS:
         m_db.exec(u"delete from accounts_dep.month_close"_s);
         QCOMPARE(m_db.scalar(u"select accounts_dep.month_lock_key(2025, 3)"_s).toLongLong(),
                  monthLockKey(3, 2025));
-        std::atomic<int> stage = 0;
-        QString error;
-        std::thread closer([&] {
-            const QString name = u"closer"_s;
-            try {
-                DataModule client(nullptr, name);
-                client.connectTo(connectionString(m_db.name(), test::TestDatabase::host()));
-                Transaction transaction(name);
-                holdMonth(name, 3, 2025);
-                stage = 1;
-                QThread::msleep(400); // the write starts meanwhile and has to wait
-                sql::exec(name,
+        test::OtherWorkstation closer(
+            m_db, u"closer"_s, [](DataModule &client) { holdMonth(client.connectionName(), 3, 2025); },
+            [](DataModule &client) {
+                sql::exec(client.connectionName(),
                           u"insert into accounts_dep.month_close(year, month, closed_role, closed_host) "
                           "values (2025, 3, 'Администратор', 'closer')"_s);
-                stage = 2;
-                transaction.commit();
+            });
+        QString refusal;
+        const bool waited = closer.whileHeld([&] {
+            try {
+                m_db.exec(u"update accounts_dep.smena set time=1 where data='2025-03-31'"_s);
             } catch (const DbError &e) {
-                error = e.message();
-                stage = 2;
+                refusal = e.closedMonthRefusal();
             }
         });
-        while (stage == 0)
-            QThread::msleep(5);
-        QString refusal;
-        try {
-            m_db.exec(u"update accounts_dep.smena set time=1 where data='2025-03-31'"_s);
-        } catch (const DbError &e) {
-            refusal = e.closedMonthRefusal();
-        }
-        const bool waited = stage == 2;
-        closer.join();
-        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QVERIFY2(closer.error().isEmpty(), qPrintable(closer.error()));
         QVERIFY(waited);
         QCOMPARE(refusal, kClosed);
         QCOMPARE(m_db.count(u"accounts_dep.smena where time=8"_s), 2);

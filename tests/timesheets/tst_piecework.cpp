@@ -11,6 +11,7 @@
 #include "db/transaction.h"
 #include "guitest.h"
 #include "journal/hoursupkeep.h"
+#include "otherworkstation.h"
 #include "recordingopener.h"
 #include "scriptedmessages.h"
 #include "stepwiserebuild.h"
@@ -27,8 +28,6 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QtTest>
-#include <atomic>
-#include <thread>
 #include <utility>
 
 using namespace Qt::StringLiterals;
@@ -250,38 +249,21 @@ void PieceworkTest::rebuildCountsTheUpkeepOfAnotherWorkstation()
     const int dropped =
         m_db.scalar(u"select id from accounts_dep.smena where w_id=:w and smena=2"_s, {{u"w"_s, m_ivanov}})
             .toInt();
-    std::atomic<int> stage = 0;
-    QString error;
-    std::thread workstation([&] {
-        const QString name = u"workstation"_s;
-        try {
-            DataModule client(nullptr, name);
-            client.connectTo(connectionString(m_db.name(), test::TestDatabase::host()));
-            HoursUpkeep upkeep(client);
-            Transaction transaction(name);
-            sql::exec(
-                name,
-                u"insert into accounts_dep.smena(w_id, o_id, i_id, cena, kol_vo, brak, data, smena, time, "
-                "ok) values (:w, :o, 0, 10, 12, 2, :d, 1, 5, 'no')"_s,
-                {{u"w"_s, m_ivanov}, {u"o"_s, m_operation}, {u"d"_s, aprilDay(10)}});
-            upkeep.shiftHours(m_ivanov, 1, aprilDay(10), HoursUpkeep::Mode::Upsert);
-            sql::exec(name, u"delete from accounts_dep.smena where id=:id"_s, {{u"id"_s, dropped}});
-            upkeep.shiftHours(m_ivanov, 2, aprilDay(4), HoursUpkeep::Mode::UpdateOnly);
-            stage = 1;
-            QThread::msleep(400); // the rebuild starts meanwhile and has to wait
-            stage = 2;
-            transaction.commit();
-        } catch (const DbError &e) {
-            error = e.message();
-            stage = 2;
-        }
+    test::OtherWorkstation workstation(m_db, u"workstation"_s, [&](DataModule &client) {
+        const QString name = client.connectionName();
+        HoursUpkeep upkeep(client);
+        sql::exec(name,
+                  u"insert into accounts_dep.smena(w_id, o_id, i_id, cena, kol_vo, brak, data, smena, time, "
+                  "ok) values (:w, :o, 0, 10, 12, 2, :d, 1, 5, 'no')"_s,
+                  {{u"w"_s, m_ivanov}, {u"o"_s, m_operation}, {u"d"_s, aprilDay(10)}});
+        upkeep.shiftHours(m_ivanov, 1, aprilDay(10), HoursUpkeep::Mode::Upsert);
+        sql::exec(name, u"delete from accounts_dep.smena where id=:id"_s, {{u"id"_s, dropped}});
+        upkeep.shiftHours(m_ivanov, 2, aprilDay(4), HoursUpkeep::Mode::UpdateOnly);
     });
-    while (stage == 0)
-        QThread::msleep(5);
-    const Check outcome = m_window->store().rebuild(MonthPeriod::of(3, 2025));
-    const bool waited = stage == 2;
-    workstation.join();
-    QVERIFY2(error.isEmpty(), qPrintable(error));
+    Check outcome = Check::passed();
+    const bool waited =
+        workstation.whileHeld([&] { outcome = m_window->store().rebuild(MonthPeriod::of(3, 2025)); });
+    QVERIFY2(workstation.error().isEmpty(), qPrintable(workstation.error()));
     QVERIFY2(outcome.isPassed(), qPrintable(outcome.message()));
     QVERIFY(waited);
     const QStringList rebuilt = hoursRows();

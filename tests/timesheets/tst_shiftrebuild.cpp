@@ -3,13 +3,13 @@
 // time, safe against the hours upkeep of other workstations, and all or
 // nothing.
 
-#include "core/connectionstring.h"
 #include "core/datamodule.h"
 #include "core/monthlock.h"
 #include "db/command.h"
 #include "db/dberror.h"
 #include "db/transaction.h"
 #include "journal/hoursupkeep.h"
+#include "otherworkstation.h"
 #include "stepwiserebuild.h"
 #include "testdatabase.h"
 #include "timesheets/shiftsheetstore.h"
@@ -17,8 +17,6 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QtTest>
-#include <atomic>
-#include <thread>
 
 using namespace Qt::StringLiterals;
 using namespace kordel;
@@ -167,52 +165,37 @@ private Q_SLOTS:
         if (change == Change::MovedFromKeyWithoutRow)
             m_db.exec(u"delete from accounts_dep.h_tabel where w_id=:w and smena=2"_s, {{u"w"_s, worker}});
 
-        std::atomic<int> stage = 0;
-        QString error;
-        const auto workstation = [&] {
-            const QString name = u"other"_s;
-            try {
-                DataModule client(nullptr, name);
-                client.connectTo(connectionString(m_db.name(), test::TestDatabase::host()));
-                HoursUpkeep upkeep(client);
-                Transaction transaction(name);
-                const QDate day = p.first.addDays(9);
-                const auto add = [&](int shift) {
-                    sql::exec(name,
-                              u"insert into accounts_dep.smena(w_id, o_id, i_id, cena, kol_vo, brak, data, "
-                              "smena, time, ok) values (:w, :o, 0, 1, 1, 0, :d, :s, 5, 'no')"_s,
-                              {{u"w"_s, worker}, {u"o"_s, m_operation}, {u"d"_s, day}, {u"s"_s, shift}});
-                    upkeep.shiftHours(worker, shift, day, HoursUpkeep::Mode::Upsert);
-                };
-                switch (change) {
-                case Change::NewKey:
-                case Change::MoreHours:
-                    add(2);
-                    break;
-                case Change::LastRowDeleted:
-                case Change::MovedFromKeyWithoutRow:
-                    sql::exec(name, u"delete from accounts_dep.smena where id=:id"_s, {{u"id"_s, moved}});
-                    upkeep.shiftHours(worker, 2, p.first, HoursUpkeep::Mode::UpdateOnly);
-                    if (change == Change::MovedFromKeyWithoutRow)
-                        add(1);
-                    break;
-                }
-                stage = 1;
-                if (commit == Commit::WhileWaiting)
-                    QThread::msleep(400); // the rebuild starts meanwhile and has to wait
-                stage = 2;
-                transaction.commit();
-            } catch (const DbError &e) {
-                error = e.message();
-                stage = 2;
+        test::OtherWorkstation workstation(m_db, u"other"_s, [&](DataModule &client) {
+            const QString name = client.connectionName();
+            HoursUpkeep upkeep(client);
+            const QDate day = p.first.addDays(9);
+            const auto add = [&](int shift) {
+                sql::exec(name,
+                          u"insert into accounts_dep.smena(w_id, o_id, i_id, cena, kol_vo, brak, data, "
+                          "smena, time, ok) values (:w, :o, 0, 1, 1, 0, :d, :s, 5, 'no')"_s,
+                          {{u"w"_s, worker}, {u"o"_s, m_operation}, {u"d"_s, day}, {u"s"_s, shift}});
+                upkeep.shiftHours(worker, shift, day, HoursUpkeep::Mode::Upsert);
+            };
+            switch (change) {
+            case Change::NewKey:
+            case Change::MoreHours:
+                add(2);
+                break;
+            case Change::LastRowDeleted:
+            case Change::MovedFromKeyWithoutRow:
+                sql::exec(name, u"delete from accounts_dep.smena where id=:id"_s, {{u"id"_s, moved}});
+                upkeep.shiftHours(worker, 2, p.first, HoursUpkeep::Mode::UpdateOnly);
+                if (change == Change::MovedFromKeyWithoutRow)
+                    add(1);
+                break;
             }
-        };
+        });
         if (commit == Commit::BeforeTheMonthIsHeld) {
             store.rebuild(p, [&](int step) {
                 if (step == 2) // summed, the month not yet held
-                    workstation();
+                    workstation.run();
             });
-            QCOMPARE(stage.load(), 2);
+            QVERIFY(workstation.committed());
         } else if (commit == Commit::WhileTheMonthIsSummed) {
             // The rebuild's own statements, the workstation committing right
             // after the month's rows were read.
@@ -222,8 +205,8 @@ private Q_SLOTS:
             Transaction transaction(connection());
             for (const QString &statement : statements.beforeLock) {
                 sql::exec(connection(), statement, params);
-                if (stage == 0)
-                    workstation();
+                if (!workstation.committed())
+                    workstation.run();
             }
             holdMonth(connection(), p.month, p.year);
             for (const QString &statement : statements.underLock)
@@ -231,15 +214,9 @@ private Q_SLOTS:
             sql::exec(connection(), statements.done);
             transaction.commit();
         } else {
-            std::thread running(workstation);
-            while (stage == 0)
-                QThread::msleep(5);
-            store.rebuild(p);
-            const bool waited = stage == 2;
-            running.join();
-            QVERIFY(waited);
+            QVERIFY(workstation.whileHeld([&] { store.rebuild(p); }));
         }
-        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QVERIFY2(workstation.error().isEmpty(), qPrintable(workstation.error()));
         const QStringList rebuilt = sheet();
         stepwise::rebuildShiftMonth(connection(), p);
         QCOMPARE(rebuilt, sheet());
