@@ -130,4 +130,17 @@ struct LongNameFixture
     }
 };
 
+// The workers with journal rows or household records from `from` up to
+// `to`: a pay statement each.
+inline int workersOfPeriod(const TestDatabase &db, const QDate &from, const QDate &to)
+{
+    return db
+        .scalar(
+            QStringLiteral("select count(*) from (select w_id from accounts_dep.smena where data >= :f and "
+                           "data < :n union select id_p::integer from accounts_dep.fatigue "
+                           "where d_date >= :f and d_date < :n) w"),
+            {{QStringLiteral("f"), from}, {QStringLiteral("n"), to}})
+        .toInt();
+}
+
 } // namespace kordel::test

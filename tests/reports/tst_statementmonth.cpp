@@ -3,6 +3,7 @@
 // the windows count rows differently mixed in.
 
 #include "core/datamodule.h"
+#include "fixture.h"
 #include "reports/statementstore.h"
 #include "statementcheck.h"
 #include "testdatabase.h"
@@ -209,12 +210,7 @@ void TestStatementMonth::demoHasAStatementForEveryWorkerOfTheMonth()
     const Period month{QDate(2025, 3, 1), QDate(2025, 4, 1)};
     const StatementStore store(demo.data().connectionName());
     const QList<Statement> statements = store.statements(month, ProductKind::All);
-    const int workers =
-        demo.scalar(
-                u"select count(*) from (select w_id from accounts_dep.smena where data >= :f and data < :n "
-                "union select id_p::integer from accounts_dep.fatigue where d_date >= :f and d_date < :n) w"_s,
-                {{u"f"_s, month.from}, {u"n"_s, month.to}})
-            .toInt();
+    const int workers = test::workersOfPeriod(demo, month.from, month.to);
     QVERIFY(workers > 20);
     QCOMPARE(int(statements.size()), workers);
     for (const Statement &s : statements) {

@@ -299,12 +299,7 @@ void TestStatementWindows::demoMonthFromBothPlaces()
     QStringList expected;
     for (const Statement &s : store.statements(month, ProductKind::All))
         expected << statementName(s);
-    const int workers =
-        demo.scalar(
-                u"select count(*) from (select w_id from accounts_dep.smena where data >= :f and data < :n "
-                "union select id_p::integer from accounts_dep.fatigue where d_date >= :f and d_date < :n) w"_s,
-                {{u"f"_s, month.from}, {u"n"_s, month.to}})
-            .toInt();
+    const int workers = test::workersOfPeriod(demo, month.from, month.to);
     QVERIFY(workers > 20);
     QCOMPARE(int(expected.size()), workers);
 
