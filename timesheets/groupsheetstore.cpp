@@ -91,7 +91,9 @@ void GroupSheetStore::openSheet(GroupSheetKind kind, const MonthPeriod &period) 
 // columns' own types (a household record's worker is an id of the worker
 // book, 1..999999).  The lines are sorted by the places of their group and
 // worker in the books' own order: the names are compared once per book
-// row, not once per comparison of a month's lines.
+// row, not once per comparison of a month's lines, and the two places are
+// one key (a worker's place is far below 2^32), which the sort compares
+// without reading the line's other columns.
 QString GroupSheetStore::payrollSql()
 {
     return u"select p.fio, i.s_caption s_nom, i.id id_nom, e.money::numeric(15,2) sum_all, "
@@ -110,7 +112,7 @@ QString GroupSheetStore::payrollSql()
            "on p.id = e.w_id\n"
            "join (select id, s_caption, row_number() over (order by s_caption, id) as place "
            "from cmn_classifier.item) i on i.id = e.id_nom\n"
-           "order by i.place, p.place"_s;
+           "order by i.place * 4294967296 + p.place"_s;
 }
 
 void GroupSheetStore::openPayroll(const MonthPeriod &period) const
