@@ -144,6 +144,8 @@ QVariant DatasetModel::data(const QModelIndex &index, int role) const
             return value.isNull() ? QString() : Decimal::fromVariant(value).toString(decimals);
         return column.format ? column.format(value) : defaultText(value);
     }
+    case ValueRole:
+        return cellValue(index.row(), index.column());
     case Qt::TextAlignmentRole:
         if (column.alignment == kDefaultAlignment &&
             isNumeric(column, cellValue(index.row(), index.column())))

@@ -37,6 +37,9 @@ public:
     // or an invalid QVariant for the default.
     using Styler = std::function<QVariant(const Dataset &, int row, const GridColumn &, int role)>;
 
+    // The cell's value as read, unformatted (what footers sum).
+    static constexpr int ValueRole = Qt::UserRole + 101;
+
     DatasetModel(QList<GridColumn> columns, QObject *parent = nullptr);
 
     void setDataset(Dataset *dataset);

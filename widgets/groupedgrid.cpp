@@ -5,6 +5,7 @@
 #include <QFont>
 #include <QHeaderView>
 #include <QPalette>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -49,6 +50,30 @@ void GroupedModel::setSourceModel(QAbstractItemModel *source)
     endResetModel();
 }
 
+namespace {
+
+// A footer sums the values as read, not their texts: the sheets' amounts
+// come rounded to kopecks, as shown, and formatting every line of a big
+// month to parse it again cost more than reading it.
+std::optional<Decimal> summand(const QModelIndex &cell)
+{
+    QVariant value = cell.data(DatasetModel::ValueRole);
+    if (!value.isValid()) // a model of texts only
+        value = cell.data();
+    if (value.isNull())
+        return std::nullopt;
+    switch (value.metaType().id()) {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::Short:
+        return Decimal::fromInt(value.toLongLong());
+    default:
+        return Decimal::parse(value.toString());
+    }
+}
+
+} // namespace
+
 void GroupedModel::regroup()
 {
     m_rows.clear();
@@ -68,11 +93,9 @@ void GroupedModel::regroup()
         }
         Group &group = m_groups[*found];
         group.rows.append(row);
-        for (int column : std::as_const(m_grouping.sumColumns)) {
-            const QString text = source->index(row, column).data().toString();
-            if (const auto value = Decimal::parse(text))
+        for (int column : std::as_const(m_grouping.sumColumns))
+            if (const auto value = summand(source->index(row, column)))
                 group.sums[column] = group.sums.value(column) + *value;
-        }
     }
     m_proxyRowOfSource.fill(-1, count);
     for (int g = 0; g < m_groups.size(); ++g) {
