@@ -10,10 +10,14 @@
 #include <QSqlRecord>
 #include <QSqlResult>
 #include <algorithm>
+#include <deque>
 #include <iterator>
 #include <optional>
 #include <sql.h>
 #include <sqlext.h>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -42,6 +46,30 @@ enum class Kind {
     DateTime,
 };
 
+// The texts of a column met so far, so that a text repeated down the
+// column (a product's or a worker's name on each of their lines) is one
+// shared string rather than one a line.  Only so many are remembered: a
+// column of texts that never repeat costs a lookup a cell, no more.
+class Repeats
+{
+public:
+    const QString *find(std::string_view bytes) const
+    {
+        const auto known = m_texts.find(bytes);
+        return known != m_texts.end() ? &known->second : nullptr;
+    }
+    void remember(std::string_view bytes, const QString &text)
+    {
+        if (m_texts.size() < kMostTexts)
+            m_texts.emplace(m_keys.emplace_back(bytes), text);
+    }
+
+private:
+    static constexpr std::size_t kMostTexts = std::size_t(1) << 16;
+    std::unordered_map<std::string_view, QString> m_texts; // keyed by the cell's bytes
+    std::deque<std::string> m_keys;                        // whose elements never move
+};
+
 struct Column
 {
     Kind kind = Kind::Text;
@@ -51,6 +79,7 @@ struct Column
     bool mayBeCut = false; // a text: a longer one than the cell is read again
     std::vector<char> cells;
     std::vector<SQLLEN> lengths;
+    Repeats repeats; // of a text column
 };
 
 bool isText(SQLSMALLINT sqlType)
@@ -286,6 +315,20 @@ QVariant valueOf(const Column &column, SQLULEN row)
     return {};
 }
 
+// A text cell's value, shared with the same text above it in the column.
+QVariant repeatedText(Column &column, SQLULEN row)
+{
+    const SQLLEN length = column.lengths[row];
+    if (length == SQL_NULL_DATA)
+        return nullOf(column.kind);
+    const std::string_view bytes(column.cells.data() + row * SQLULEN(column.width), std::size_t(length));
+    if (const QString *known = column.repeats.find(bytes))
+        return *known;
+    QVariant value = valueOf(column, row);
+    column.repeats.remember(bytes, value.toString());
+    return value;
+}
+
 bool fits(const Column &column, SQLULEN row)
 {
     const SQLLEN length = column.lengths[row];
@@ -442,9 +485,11 @@ bool readBlocks(const QSqlDatabase &db, QSqlQuery &query, Sink &sink, bool &stop
             if (status[row] == SQL_ROW_ERROR)
                 fail(statement, text);
             for (SQLUSMALLINT number = 1; number <= SQLUSMALLINT(count); ++number) {
-                const Column &column = columns[number - 1];
+                Column &column = columns[number - 1];
                 if (column.mayBeCut && !fits(column, row))
                     sink.add(readWhole(statement, number, row, column, text));
+                else if (column.kind == Kind::Text || column.kind == Kind::Utf8Text)
+                    sink.add(repeatedText(column, row));
                 else
                     sink.add(valueOf(column, row));
             }
