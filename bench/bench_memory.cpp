@@ -6,7 +6,9 @@
 //                report-product-detail|report-worker-summary|report-product-summary
 //
 // The window is opened as its menu command opens it, shown and painted; a
-// preview is also scrolled to its last page, which must be reachable.
+// report is previewed as its button does (the worker reports read batch by
+// batch, to their end), and the preview scrolled to its last page, which
+// must be reachable.
 
 #include "app/mainwindow.h"
 #include "bench/benchsupport.h"
@@ -32,11 +34,14 @@ using namespace kordel;
 namespace {
 
 // The preview of a report, shown, then at its last page.
-void preview(const QString &name, const report::Report &computed)
+void preview(const QString &name, report::PreviewDialog &dialog)
 {
-    report::PreviewDialog dialog(computed);
     dialog.resize(1000, 800);
     bench::showPainted(dialog);
+    // A report read batch by batch is read to its end, as the user's
+    // preview does while it is open.
+    while (dialog.isReading())
+        QApplication::processEvents();
     const int pages = dialog.pageCount();
     dialog.showPage(pages);
     bench::showPainted(dialog);
@@ -46,6 +51,19 @@ void preview(const QString &name, const report::Report &computed)
     bench::memoryFigure(u"memory."_s + name,
                         u"peak memory with the preview of %1 open (%2 pages)"_s.arg(name).arg(pages),
                         bench::peakResidentMb(), bench::Target::underMb(200));
+}
+
+void preview(const QString &name, const report::Report &computed)
+{
+    report::PreviewDialog dialog(computed);
+    preview(name, dialog);
+}
+
+// A report as its button previews it: read batch by batch.
+void preview(const QString &name, std::unique_ptr<report::Feed> feed)
+{
+    report::PreviewDialog dialog(std::move(feed));
+    preview(name, dialog);
 }
 
 void window(const QString &name, QWidget &shown)
@@ -98,12 +116,12 @@ int main(int argc, char **argv)
             ShiftSheetStore hours(data);
             preview(u"Form15"_s, hoursSheetReport(month, hours.monthHours(month)));
         } else if (what == u"report-worker-detail"_s) {
-            preview(u"worker_detail"_s, reports::workerDetailReport(store, period, all));
+            preview(u"worker_detail"_s, reports::workerDetailFeed(store, period, all));
         } else if (what == u"report-product-detail"_s) {
             preview(u"product_detail"_s,
                     reports::productDetailReport(store.productDetail(period, all), period));
         } else if (what == u"report-worker-summary"_s) {
-            preview(u"worker_summary"_s, reports::workerSummaryReport(store, period, all));
+            preview(u"worker_summary"_s, reports::workerSummaryFeed(store, period, all));
         } else if (what == u"report-product-summary"_s) {
             preview(u"product_summary"_s,
                     reports::productSummaryReport(store.productSummary(period, all), period));
