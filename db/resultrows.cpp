@@ -47,27 +47,48 @@ enum class Kind {
 };
 
 // The texts of a column met so far, so that a text repeated down the
-// column (a product's or a worker's name on each of their lines) is one
-// shared string rather than one a line.  Only so many are remembered: a
-// column of texts that never repeat costs a lookup a cell, no more.
+// column (a product's or a worker's name on each of their lines, a zero
+// price) is one shared string rather than one a line.  Only so many are
+// remembered, and a column of figures that seldom repeat (sums of money)
+// soon stops remembering: a column that never repeats costs a lookup a
+// cell, no more.
 class Repeats
 {
 public:
-    const QString *find(std::string_view bytes) const
+    explicit Repeats(bool figures = false) : m_figures(figures) {}
+    const QString *find(std::string_view bytes)
     {
+        if (!m_remembering)
+            return nullptr;
         const auto known = m_texts.find(bytes);
-        return known != m_texts.end() ? &known->second : nullptr;
+        if (known != m_texts.end()) {
+            ++m_found;
+            return &known->second;
+        }
+        if (m_figures && ++m_missed == kFiguresTried && m_found < kFiguresTried) {
+            m_remembering = false;
+            m_texts.clear();
+            m_keys.clear();
+        }
+        return nullptr;
     }
     void remember(std::string_view bytes, const QString &text)
     {
-        if (m_texts.size() < kMostTexts)
+        if (m_remembering && m_texts.size() < kMostTexts)
             m_texts.emplace(m_keys.emplace_back(bytes), text);
     }
 
 private:
     static constexpr std::size_t kMostTexts = std::size_t(1) << 16;
+    // Figures stop being remembered when fewer were found again than this
+    // many were not.
+    static constexpr std::size_t kFiguresTried = 4096;
     std::unordered_map<std::string_view, QString> m_texts; // keyed by the cell's bytes
     std::deque<std::string> m_keys;                        // whose elements never move
+    std::size_t m_found = 0;
+    std::size_t m_missed = 0;
+    bool m_figures;
+    bool m_remembering = true;
 };
 
 struct Column
@@ -159,6 +180,7 @@ std::optional<Column> describe(SQLHSTMT statement, SQLUSMALLINT number, bool utf
     case SQL_FLOAT:
     case SQL_DOUBLE:
         column.kind = Kind::Number;
+        column.repeats = Repeats(true);
         column.cType = SQL_C_CHAR;
         column.terminator = 1;
         column.mayBeCut = true;
@@ -488,7 +510,8 @@ bool readBlocks(const QSqlDatabase &db, QSqlQuery &query, Sink &sink, bool &stop
                 Column &column = columns[number - 1];
                 if (column.mayBeCut && !fits(column, row))
                     sink.add(readWhole(statement, number, row, column, text));
-                else if (column.kind == Kind::Text || column.kind == Kind::Utf8Text)
+                else if (column.kind == Kind::Text || column.kind == Kind::Utf8Text ||
+                         column.kind == Kind::Number)
                     sink.add(repeatedText(column, row));
                 else
                     sink.add(valueOf(column, row));

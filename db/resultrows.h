@@ -14,8 +14,9 @@ namespace kordel::sql {
 // the ones QSqlQuery::value() gives (the same types, the same nulls), made
 // once each: on an ODBC connection to PostgreSQL the driver hands the rows
 // over in blocks into bound buffers, and text arrives as the server's UTF-8,
-// instead of two driver calls and several copies a value; a text repeated
-// down a column (a name on each of its lines) is one shared string.  Any other driver,
+// instead of two driver calls and several copies a value; a text or figure
+// repeated down a column (a name on each of its lines, a zero price) is one
+// shared string.  Any other driver,
 // or a column of a kind not listed in the source, reads value by value.
 // Returns true when the rows came in blocks.  Throws DbError.
 bool readRows(const QSqlDatabase &db, QSqlQuery &query, QList<QVariant> &values);
