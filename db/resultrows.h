@@ -16,8 +16,8 @@ namespace kordel::sql {
 // over in blocks into bound buffers, and text arrives as the server's UTF-8,
 // instead of two driver calls and several copies a value; a text or figure
 // repeated down a column (a name on each of its lines, a zero price) is one
-// shared string.  Any other driver,
-// or a column of a kind not listed in the source, reads value by value.
+// shared string.  Any other driver, or a column of a kind not listed in the
+// source, reads value by value.
 // Returns true when the rows came in blocks.  Throws DbError.
 bool readRows(const QSqlDatabase &db, QSqlQuery &query, QList<QVariant> &values);
 
