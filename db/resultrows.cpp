@@ -48,47 +48,48 @@ enum class Kind {
 
 // The texts of a column met so far, so that a text repeated down the
 // column (a product's or a worker's name on each of their lines, a zero
-// price) is one shared string rather than one a line.  Only so many are
-// remembered, and a column of figures that seldom repeat (sums of money)
-// soon stops remembering: a column that never repeats costs a lookup a
-// cell, no more.
+// price) is one shared string rather than one a line.  What is remembered
+// is bounded, and a column whose texts seldom repeat (sums of money,
+// remarks) soon forgets them and stops looking.
 class Repeats
 {
 public:
-    explicit Repeats(bool figures = false) : m_figures(figures) {}
+    // Texts are given more tries than figures: a name first comes once for
+    // each worker of a group before it repeats in the next.
+    explicit Repeats(bool figures = false) : m_tries(figures ? 4096 : 16384) {}
     const QString *find(std::string_view bytes)
     {
-        if (!m_remembering)
+        if (!m_looking)
             return nullptr;
-        const auto known = m_texts.find(bytes);
-        if (known != m_texts.end()) {
+        if (const auto known = m_texts.find(bytes); known != m_texts.end()) {
             ++m_found;
             return &known->second;
         }
-        if (m_figures && ++m_missed == kFiguresTried && m_found < kFiguresTried) {
-            m_remembering = false;
-            m_texts.clear();
-            m_keys.clear();
+        if (++m_missed % m_tries == 0 && m_found < m_missed / 8) {
+            m_looking = false;
+            m_texts = {};
+            m_keys = {};
         }
         return nullptr;
     }
     void remember(std::string_view bytes, const QString &text)
     {
-        if (m_remembering && m_texts.size() < kMostTexts)
-            m_texts.emplace(m_keys.emplace_back(bytes), text);
+        if (!m_looking || m_texts.size() >= kMostTexts || m_keyBytes + bytes.size() > kMostKeyBytes)
+            return;
+        m_keyBytes += bytes.size();
+        m_texts.emplace(m_keys.emplace_back(bytes), text);
     }
 
 private:
     static constexpr std::size_t kMostTexts = std::size_t(1) << 16;
-    // Figures stop being remembered when fewer were found again than this
-    // many were not.
-    static constexpr std::size_t kFiguresTried = 4096;
+    static constexpr std::size_t kMostKeyBytes = std::size_t(4) << 20;
     std::unordered_map<std::string_view, QString> m_texts; // keyed by the cell's bytes
     std::deque<std::string> m_keys;                        // whose elements never move
+    std::size_t m_keyBytes = 0;
     std::size_t m_found = 0;
     std::size_t m_missed = 0;
-    bool m_figures;
-    bool m_remembering = true;
+    std::size_t m_tries;
+    bool m_looking = true;
 };
 
 struct Column

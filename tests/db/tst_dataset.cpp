@@ -252,15 +252,14 @@ private Q_SLOTS:
                "from generate_series(1, 20) g order by g"_s
             << 20 << true;
         // A text or figure read again down a column is shared, not made
-        // again; figures that seldom repeat stop being looked for.
+        // again; those that seldom repeat stop being looked for.
         QTest::newRow("texts repeated down a column, nulls and empty ones among them")
             << u"select g, 'Рабочий ' || g % 7 as fio, case when g % 5 = 0 then null when g % 5 = 1 then '' "
-               "else 'Изделие ' || g % 3 end as nom, 'ab'::char(4) as ch, (g % 4 * 0.5)::numeric(10,2) as "
-               "price "
-               "from generate_series(1, 3000) g order by g"_s
+               "else 'Изделие ' || g % 3 end as nom, 'ab'::char(4) as ch, "
+               "(g % 4 * 0.5)::numeric(10,2) as price from generate_series(1, 3000) g order by g"_s
             << 3000 << true;
-        QTest::newRow("more different texts than are remembered, each read twice")
-            << u"select g, 'т' || g % 70000 as t, g % 70000 * 0.01 as sum, "
+        QTest::newRow("more different texts than are remembered, texts and figures that seldom repeat")
+            << u"select g, 'т' || g / 2 as t, g % 70000 * 0.01 as sum, md5(g::text) as unique_text, "
                "case when g > 10000 then 0 else g end::numeric as mostly_zero "
                "from generate_series(1, 140000) g order by g"_s
             << 140000 << true;
