@@ -26,6 +26,13 @@ QString dayArray(const QString &alias, int days = 31)
     return u"array["_s + cells.join(u", "_s) + u"]::integer[]"_s;
 }
 
+// The month's rows of a big factory, summed, paired and sorted in memory:
+// the default work_mem would spill them to disk.  For the transaction only.
+void giveMonthMemory(const QString &connection)
+{
+    sql::exec(connection, u"set local work_mem = '64MB'"_s);
+}
+
 } // namespace
 
 QString MonthState::text() const
@@ -83,7 +90,7 @@ QString MonthCheckStore::totalsSql()
            ") x group by w_id"_s;
 }
 
-QString MonthCheckStore::differencesSql(int days)
+QString MonthCheckStore::linesSql(int days)
 {
     // The month's hours rows against what the rebuilds would write, row by
     // row on the key each rebuild writes (a second row of a key goes, as
@@ -121,22 +128,13 @@ QString MonthCheckStore::differencesSql(int days)
         "d.now_v::text as in_sheet, d.new_v::text as in_records, p.what\n"
         "from pairs p cross join lateral unnest(p.now_days, p.new_days) with ordinality as d(now_v, new_v, "
         "day)\n"
-        "where d.now_v is distinct from d.new_v\n"
+        // Nearly every row is as the records give it: whole rows are
+        // compared first, and only those that differ are taken apart.
+        "where p.now_days is distinct from p.new_days and d.now_v is distinct from d.new_v\n"
         // A row added or removed without any hours is one line.
         "union all select p.w_id, 1, p.smena, p.i_type, p.i_night, p.id_nom, p.id, null, null, null, p.what\n"
         "from pairs p where (p.now_days is null or p.new_days is null) and not exists "
         "(select from unnest(coalesce(p.now_days, p.new_days)) v where v is not null)"_s;
-    const QString rowText =
-        u"case when l.part = 1 and l.smena = 4 then 'Переработка' "
-        "when l.part = 1 and l.smena > 0 then 'Смена ' || l.smena "
-        "when l.part = 1 then coalesce(k.vid, 'Вид ' || l.i_type) || ', ' || "
-        "case when l.i_night = 0 then 'дн.' else 'ноч.' end || ', ' || coalesce(g.s_caption, 'группа ' || "
-        "l.id_nom) "
-        "when l.part = 2 then 'Журнал, смена ' || coalesce(l.smena::text, '?') || ', запись ' || l.id "
-        "when l.part = 3 then coalesce(k.vid, 'Вид ' || coalesce(l.i_type::text, '?')) || ', запись ' || "
-        "l.id "
-        "else l.what end"_s;
-
     // Journal rows and household records the timesheets cannot show.
     const QString records =
         u"union all select s.w_id, 2, s.smena, null, null, null, s.id, extract(day from s.data)::integer, "
@@ -148,6 +146,12 @@ QString MonthCheckStore::differencesSql(int days)
         "(i.id is null, 'Запись журнала: изделия нет в справочнике'), "
         "(o.id is null, 'Запись журнала: операции нет в справочнике')) w(yes, what)\n"
         "where s.data >= :first::date and s.data < :next::date and w.yes\n"
+        // The month's rows are looked up in the books first, so only the few
+        // that miss one are joined and listed.
+        "and (s.w_id is null or s.i_id is null or s.o_id is null "
+        "or s.w_id not in (select id from accounts_dep.person) "
+        "or s.i_id not in (select id from accounts_dep.izdel) "
+        "or s.o_id not in (select id from accounts_dep.oper))\n"
         "union all select f.id_p::integer, 3, null, f.id_o::integer, f.i_night, f.id_nom, f.id, "
         "extract(day from f.d_date)::integer, null, f.cnt::text, w.what\n"
         "from accounts_dep.fatigue f left join accounts_dep.person p on p.id = f.id_p "
@@ -181,9 +185,24 @@ QString MonthCheckStore::differencesSql(int days)
         "w(n, yes, was, now, what)\n"
         "where w.yes\n"_s;
 
-    return u"with "_s + rows + u"lines as (\n"_s + cells + u'\n' + records + totals +
-           u")\n"
-           "select coalesce(cp.s_caption, b.fio, case when l.w_id is null then 'Без работника' "
+    return u"with "_s + rows + u"lines as (\n"_s + cells + u'\n' + records + totals + u")\n"_s;
+}
+
+QString MonthCheckStore::differencesSql(int days)
+{
+    const QString rowText =
+        u"case when l.part = 1 and l.smena = 4 then 'Переработка' "
+        "when l.part = 1 and l.smena > 0 then 'Смена ' || l.smena "
+        "when l.part = 1 then coalesce(k.vid, 'Вид ' || l.i_type) || ', ' || "
+        "case when l.i_night = 0 then 'дн.' else 'ноч.' end || ', ' || coalesce(g.s_caption, 'группа ' || "
+        "l.id_nom) "
+        "when l.part = 2 then 'Журнал, смена ' || coalesce(l.smena::text, '?') || ', запись ' || l.id "
+        "when l.part = 3 then coalesce(k.vid, 'Вид ' || coalesce(l.i_type::text, '?')) || ', запись ' || "
+        "l.id "
+        "else l.what end"_s;
+
+    return linesSql(days) +
+           u"select coalesce(cp.s_caption, b.fio, case when l.w_id is null then 'Без работника' "
            "else '№ ' || l.w_id end) as fio, l.w_id, "_s +
            rowText +
            u" as line, l.day, l.in_sheet, l.in_records, "
@@ -204,13 +223,17 @@ void MonthCheckStore::check(const MonthPeriod &period)
     const Params params = monthParams(period);
     for (auto it = params.cbegin(); it != params.cend(); ++it)
         m_differences.setParam(it.key(), it.value());
+    Transaction transaction(m_data.connectionName());
+    giveMonthMemory(m_data.connectionName());
     m_differences.open();
+    transaction.commit();
 }
 
 int MonthCheckStore::countDifferences(const MonthPeriod &period)
 {
-    return sql::scalar(m_data.connectionName(),
-                       u"select count(*) from (\n"_s + differencesSql(period.days()) + u"\n) d"_s,
+    // The lines as the check lists them, counted without naming or ordering
+    // them.
+    return sql::scalar(m_data.connectionName(), linesSql(period.days()) + u"select count(*) from lines"_s,
                        monthParams(period))
         .toInt();
 }
@@ -273,6 +296,7 @@ Checked<int> MonthCheckStore::close(const MonthPeriod &period, int acceptedDiffe
     // Every save in the month now running ends first; every later one waits
     // for the close and is refused.
     holdMonth(connection, period.month, period.year);
+    giveMonthMemory(connection);
     if (state(period).closed)
         return Check::refused(
             u"Месяц %1 %2 уже закрыт."_s.arg(monthNames().at(period.month - 1)).arg(period.year));

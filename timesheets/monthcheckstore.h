@@ -89,6 +89,10 @@ public:
     static Params monthParams(const MonthPeriod &period);
 
 private:
+    // "with ... lines as (...)": every line of the check, unnamed and
+    // unordered; differencesSql() names and orders them, the close counts
+    // them.
+    static QString linesSql(int days);
     int countDifferences(const MonthPeriod &period);
 
     DataModule &m_data;
