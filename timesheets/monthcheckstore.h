@@ -90,10 +90,12 @@ public:
 
 private:
     // "with ... lines as (...)": every line of the check, unnamed and
-    // unordered; differencesSql() names and orders them, the close counts
-    // them.
-    static QString linesSql(int days);
-    int countDifferences(const MonthPeriod &period);
+    // unordered, the journal rows the books lack something for only with
+    // `journalRecords`; differencesSql() names and orders them.
+    static QString linesSql(int days, bool journalRecords);
+    // The close's query: the number of the check's lines in "lines" and each
+    // worker's totals as text (w, h, p, f, a), one row when there are none.
+    static QString closeSql(int days);
 
     DataModule &m_data;
     Dataset m_differences;
