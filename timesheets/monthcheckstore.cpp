@@ -107,9 +107,8 @@ const QString journalOfMonth = u"s.data >= :first::date and s.data < :next::date
 QString MonthCheckStore::totalsSql()
 {
     return totalsOf(u"select s.w_id, "_s + journalTotalsColumns +
-                    u", 0 as household, 0 as average\n"
-                    "from accounts_dep.smena s where s.data >= :first::date and s.data < :next::date "
-                    "and s.w_id is not null group by s.w_id"_s);
+                    u", 0 as household, 0 as average\nfrom accounts_dep.smena s where "_s + journalOfMonth +
+                    u" and s.w_id is not null group by s.w_id"_s);
 }
 
 QString MonthCheckStore::linesSql(int days, bool journalRecords)

@@ -222,6 +222,17 @@ private Q_SLOTS:
                       "после закрытия"_s}));
     }
 
+    // A month without records closes with no worker's totals.
+    void closeAnEmptyMonth()
+    {
+        MonthCheckStore store(m_db.data());
+        const Checked<int> closed = store.close(march, 0, u"Администратор"_s, u"ПК-1"_s);
+        QVERIFY2(closed.isPassed(), qPrintable(closed.message()));
+        QCOMPARE(closed.value(), 0);
+        QVERIFY(store.state(march).closed);
+        QCOMPARE(m_db.count(u"accounts_dep.month_close_total"_s), 0);
+    }
+
     // Refused while the differences are not those the administrator
     // accepted, and once closed; reopening keeps the close, and a second
     // close is a record of its own.
