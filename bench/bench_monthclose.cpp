@@ -58,6 +58,26 @@ int main(int argc, char **argv)
                      u"%1 workers' totals stored, %2 with journal rows"_s.arg(workers).arg(journalWorkers));
         bench::figure(u"monthclose.close"_s, u"Form40 close of the month with every worker's totals"_s,
                       closeMs, bench::Target::underMs(1000));
+        {
+            // The totals the close stored are those the check compares a
+            // closed month with, worker by worker.
+            Transaction run(connection); // rolled back
+            store.close(month, found, u"Администратор"_s, u"bench"_s);
+            const Params params = MonthCheckStore::monthParams(month);
+            const int unequal =
+                sql::scalar(
+                    connection,
+                    u"select count(*) from (select t.* from accounts_dep.month_close_total t "
+                    "join accounts_dep.month_close c on c.id = t.close_id where c.year = :y and "
+                    "c.month = :m and c.reopened_at is null) s full join ("_s +
+                        MonthCheckStore::totalsSql() +
+                        u") n on n.w_id = s.w_id where (s.hours, s.piecework, s.household, s.average) "
+                        "is distinct from (n.hours, n.piecework, n.household, n.average)"_s,
+                    params)
+                    .toInt();
+            bench::check(u"monthclose.close.totals"_s, unequal == 0,
+                         u"%1 workers' stored totals differ from the month's"_s.arg(unequal));
+        }
 
         // A thousand entries of the month's workers, products and operations
         // on its days, saved as the entry window saves them (the hours upkeep

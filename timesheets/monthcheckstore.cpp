@@ -26,6 +26,13 @@ QString dayArray(const QString &alias, int days = 31)
     return u"array["_s + cells.join(u", "_s) + u"]::integer[]"_s;
 }
 
+// The month's rows of a big factory, summed, paired and sorted in memory:
+// the default work_mem would spill them to disk.  For the transaction only.
+void giveMonthMemory(const QString &connection)
+{
+    sql::exec(connection, u"set local work_mem = '64MB'"_s);
+}
+
 } // namespace
 
 QString MonthState::text() const
@@ -62,19 +69,19 @@ Params MonthCheckStore::monthParams(const MonthPeriod &period)
                                                      v::HouseholdWork3})}};
 }
 
-QString MonthCheckStore::totalsSql()
+namespace {
+
+// Each worker's month from his journal rows `journal` (w_id, hours,
+// piecework, household and average as 0) and household records: hours are
+// the journal's and the household records'; each sum of money is rounded as
+// the piecework timesheet rounds its lines: the journal per worker, the
+// household records per worker and night flag.
+QString totalsOf(const QString &journal)
 {
-    // Hours are the journal's and the household records'; each sum of money
-    // is rounded as the piecework timesheet rounds its lines: the journal per
-    // worker, the household records per worker and night flag.
     return u"select w_id, sum(hours)::bigint as hours, sum(piecework)::numeric(15,2) as piecework, "
-           "sum(household)::numeric(15,2) as household, sum(average)::numeric(15,2) as average from (\n"
-           "select s.w_id, coalesce(sum(s.time), 0) as hours, "
-           "coalesce(sum((s.kol_vo-s.brak)*s.cena)::numeric(10,2), 0) as piecework, "
-           "0 as household, 0 as average\n"
-           "from accounts_dep.smena s where s.data >= :first::date and s.data < :next::date "
-           "and s.w_id is not null group by s.w_id\n"
-           "union all\n"
+           "sum(household)::numeric(15,2) as household, sum(average)::numeric(15,2) as average from (\n"_s +
+           journal +
+           u"\nunion all\n"
            "select f.id_p::integer, coalesce(sum(f.cnt), 0), 0, "
            "coalesce((sum(f.cnt*f.price) filter (where f.id_o = any(:kinds::int[])))::numeric(10,2), 0), "
            "coalesce((sum(f.cnt*f.price) filter (where f.id_o = :avg::integer))::numeric(10,2), 0)\n"
@@ -83,7 +90,28 @@ QString MonthCheckStore::totalsSql()
            ") x group by w_id"_s;
 }
 
-QString MonthCheckStore::differencesSql(int days)
+// The hours and earnings of a worker's journal rows, as the totals take them.
+const QString journalTotalsColumns =
+    u"coalesce(sum(s.time), 0) as hours, "
+    "coalesce(sum((s.kol_vo-s.brak)*s.cena)::numeric(10,2), 0) as piecework"_s;
+
+// The journal rows with their books joined: a row whose worker, product or
+// operation the books lack has p.id, i.id or o.id empty.
+const QString journalWithBooks =
+    u"from accounts_dep.smena s left join accounts_dep.person p on p.id = s.w_id "
+    "left join accounts_dep.izdel i on i.id = s.i_id left join accounts_dep.oper o on o.id = s.o_id\n"_s;
+const QString journalOfMonth = u"s.data >= :first::date and s.data < :next::date"_s;
+
+} // namespace
+
+QString MonthCheckStore::totalsSql()
+{
+    return totalsOf(u"select s.w_id, "_s + journalTotalsColumns +
+                    u", 0 as household, 0 as average\nfrom accounts_dep.smena s where "_s + journalOfMonth +
+                    u" and s.w_id is not null group by s.w_id"_s);
+}
+
+QString MonthCheckStore::linesSql(int days, bool journalRecords)
 {
     // The month's hours rows against what the rebuilds would write, row by
     // row on the key each rebuild writes (a second row of a key goes, as
@@ -121,34 +149,30 @@ QString MonthCheckStore::differencesSql(int days)
         "d.now_v::text as in_sheet, d.new_v::text as in_records, p.what\n"
         "from pairs p cross join lateral unnest(p.now_days, p.new_days) with ordinality as d(now_v, new_v, "
         "day)\n"
-        "where d.now_v is distinct from d.new_v\n"
+        // Nearly every row is as the records give it: whole rows are
+        // compared first, and only those that differ are taken apart.
+        "where p.now_days is distinct from p.new_days and d.now_v is distinct from d.new_v\n"
         // A row added or removed without any hours is one line.
         "union all select p.w_id, 1, p.smena, p.i_type, p.i_night, p.id_nom, p.id, null, null, null, p.what\n"
         "from pairs p where (p.now_days is null or p.new_days is null) and not exists "
         "(select from unnest(coalesce(p.now_days, p.new_days)) v where v is not null)"_s;
-    const QString rowText =
-        u"case when l.part = 1 and l.smena = 4 then 'Переработка' "
-        "when l.part = 1 and l.smena > 0 then 'Смена ' || l.smena "
-        "when l.part = 1 then coalesce(k.vid, 'Вид ' || l.i_type) || ', ' || "
-        "case when l.i_night = 0 then 'дн.' else 'ноч.' end || ', ' || coalesce(g.s_caption, 'группа ' || "
-        "l.id_nom) "
-        "when l.part = 2 then 'Журнал, смена ' || coalesce(l.smena::text, '?') || ', запись ' || l.id "
-        "when l.part = 3 then coalesce(k.vid, 'Вид ' || coalesce(l.i_type::text, '?')) || ', запись ' || "
-        "l.id "
-        "else l.what end"_s;
-
     // Journal rows and household records the timesheets cannot show.
-    const QString records =
+    const QString journal =
         u"union all select s.w_id, 2, s.smena, null, null, null, s.id, extract(day from s.data)::integer, "
-        u"null, "
-        "s.time::text, w.what\n"
-        "from accounts_dep.smena s left join accounts_dep.person p on p.id = s.w_id "
-        "left join accounts_dep.izdel i on i.id = s.i_id left join accounts_dep.oper o on o.id = s.o_id\n"
-        "cross join lateral (values (p.id is null, 'Запись журнала: работника нет в справочнике'), "
+        u"null, s.time::text, w.what\n"_s +
+        journalWithBooks +
+        u"cross join lateral (values (p.id is null, 'Запись журнала: работника нет в справочнике'), "
         "(i.id is null, 'Запись журнала: изделия нет в справочнике'), "
         "(o.id is null, 'Запись журнала: операции нет в справочнике')) w(yes, what)\n"
-        "where s.data >= :first::date and s.data < :next::date and w.yes\n"
-        "union all select f.id_p::integer, 3, null, f.id_o::integer, f.i_night, f.id_nom, f.id, "
+        "where "_s +
+        journalOfMonth +
+        u" and w.yes\n"
+        // The same said of the whole row: the planner then expects the few
+        // rows the books lack something for, not most of the month, and
+        // shares the month's journal out among its workers.
+        "and (p.id is null or i.id is null or o.id is null)\n"_s;
+    const QString household =
+        u"union all select f.id_p::integer, 3, null, f.id_o::integer, f.i_night, f.id_nom, f.id, "
         "extract(day from f.d_date)::integer, null, f.cnt::text, w.what\n"
         "from accounts_dep.fatigue f left join accounts_dep.person p on p.id = f.id_p "
         "left join cmn_classifier.item g on g.id = f.id_nom\n"
@@ -181,9 +205,25 @@ QString MonthCheckStore::differencesSql(int days)
         "w(n, yes, was, now, what)\n"
         "where w.yes\n"_s;
 
-    return u"with "_s + rows + u"lines as (\n"_s + cells + u'\n' + records + totals +
-           u")\n"
-           "select coalesce(cp.s_caption, b.fio, case when l.w_id is null then 'Без работника' "
+    return u"with "_s + rows + u"lines as (\n"_s + cells + u'\n' + (journalRecords ? journal : QString()) +
+           household + totals + u")\n"_s;
+}
+
+QString MonthCheckStore::differencesSql(int days)
+{
+    const QString rowText =
+        u"case when l.part = 1 and l.smena = 4 then 'Переработка' "
+        "when l.part = 1 and l.smena > 0 then 'Смена ' || l.smena "
+        "when l.part = 1 then coalesce(k.vid, 'Вид ' || l.i_type) || ', ' || "
+        "case when l.i_night = 0 then 'дн.' else 'ноч.' end || ', ' || coalesce(g.s_caption, 'группа ' || "
+        "l.id_nom) "
+        "when l.part = 2 then 'Журнал, смена ' || coalesce(l.smena::text, '?') || ', запись ' || l.id "
+        "when l.part = 3 then coalesce(k.vid, 'Вид ' || coalesce(l.i_type::text, '?')) || ', запись ' || "
+        "l.id "
+        "else l.what end"_s;
+
+    return linesSql(days, true) +
+           u"select coalesce(cp.s_caption, b.fio, case when l.w_id is null then 'Без работника' "
            "else '№ ' || l.w_id end) as fio, l.w_id, "_s +
            rowText +
            u" as line, l.day, l.in_sheet, l.in_records, "
@@ -204,15 +244,30 @@ void MonthCheckStore::check(const MonthPeriod &period)
     const Params params = monthParams(period);
     for (auto it = params.cbegin(); it != params.cend(); ++it)
         m_differences.setParam(it.key(), it.value());
+    Transaction transaction(m_data.connectionName());
+    giveMonthMemory(m_data.connectionName());
     m_differences.open();
+    transaction.commit();
 }
 
-int MonthCheckStore::countDifferences(const MonthPeriod &period)
+QString MonthCheckStore::closeSql(int days)
 {
-    return sql::scalar(m_data.connectionName(),
-                       u"select count(*) from (\n"_s + differencesSql(period.days()) + u"\n) d"_s,
-                       monthParams(period))
-        .toInt();
+    // The month's journal is read once, by worker, for both: the hours and
+    // earnings of the totals, and how many lines the check gives the rows
+    // whose worker, product or operation the books lack (one for each).
+    return linesSql(days, false) + u",\njw as (select s.w_id, "_s + journalTotalsColumns +
+           u", count(*) filter (where p.id is null) + count(*) filter (where i.id is null) "
+           "+ count(*) filter (where o.id is null) as missing\n"_s +
+           journalWithBooks + u"where "_s + journalOfMonth +
+           u" group by s.w_id),\n"
+           "n as (select (select count(*) from lines) + (select coalesce(sum(missing), 0) from jw) as "
+           "lines)\n"
+           "select n.lines, t.w_id::text as w, t.hours::text as h, t.piecework::text as p, "
+           "t.household::text as f, t.average::text as a\n"
+           "from n left join ("_s +
+           totalsOf(
+               u"select w_id, hours, piecework, 0 as household, 0 as average from jw where w_id is not null"_s) +
+           u") t on true"_s;
 }
 
 MonthState MonthCheckStore::state(const MonthPeriod &period) const
@@ -273,30 +328,53 @@ Checked<int> MonthCheckStore::close(const MonthPeriod &period, int acceptedDiffe
     // Every save in the month now running ends first; every later one waits
     // for the close and is refused.
     holdMonth(connection, period.month, period.year);
+    giveMonthMemory(connection);
     if (state(period).closed)
         return Check::refused(
             u"Месяц %1 %2 уже закрыт."_s.arg(monthNames().at(period.month - 1)).arg(period.year));
-    const int differences = countDifferences(period);
+    // The differences counted as the check lists them, and every worker's
+    // totals, in one query, which the server may share out among its
+    // workers (a statement that writes runs on one); the totals are then
+    // stored in one statement, the sums as the server's own decimal text.
+    Dataset month(connection, u"MonthClose"_s, closeSql(period.days()));
+    const Params params = monthParams(period);
+    for (auto it = params.cbegin(); it != params.cend(); ++it)
+        month.setParam(it.key(), it.value());
+    month.open();
+    const int differences = month.isEmpty() ? 0 : month.valueAt(0, u"lines"_s).toInt();
     if (differences != acceptedDifferences) {
         return Check::refused(
             u"Пока месяц проверялся, его записи изменились: расхождений теперь %1. Месяц не закрыт; "
             "проверьте его снова."_s.arg(differences));
     }
+    const QStringList fields{u"w"_s, u"h"_s, u"p"_s, u"f"_s, u"a"_s};
+    QList<QStringList> columns(fields.size());
+    for (int row = 0; row < month.recordCount(); ++row) {
+        if (month.valueAt(row, u"w"_s).isNull())
+            continue; // a month without a worker's totals
+        for (qsizetype field = 0; field < fields.size(); ++field) {
+            const QVariant value = month.valueAt(row, fields.at(field));
+            columns[field] << (value.isNull() ? u"NULL"_s : value.toString());
+        }
+    }
+    month.close();
     const int id =
         sql::scalar(connection,
                     u"insert into accounts_dep.month_close(year, month, closed_role, closed_host) "
                     "values (:y, :m, :role, :host) returning id"_s,
                     {{u"y"_s, period.year}, {u"m"_s, period.month}, {u"role"_s, role}, {u"host"_s, host}})
             .toInt();
-    Params params = monthParams(period);
-    params.insert(u"id"_s, id);
-    const int workers =
-        sql::exec(connection,
-                  u"insert into accounts_dep.month_close_total(close_id, w_id, hours, piecework, "
-                  "household, average)\nselect :id::integer, t.w_id, t.hours, t.piecework, "
-                  "t.household, t.average from (\n"_s +
-                      totalsSql() + u"\n) t"_s,
-                  params);
+    const int workers = sql::exec(
+        connection,
+        u"insert into accounts_dep.month_close_total(close_id, w_id, hours, piecework, household, average)\n"
+        "select :id::integer, t.* from unnest(:w::integer[], :h::bigint[], :p::numeric[], :f::numeric[], "
+        ":a::numeric[]) t"_s,
+        {{u"id"_s, id},
+         {u"w"_s, sql::arrayText(columns.at(0))},
+         {u"h"_s, sql::arrayText(columns.at(1))},
+         {u"p"_s, sql::arrayText(columns.at(2))},
+         {u"f"_s, sql::arrayText(columns.at(3))},
+         {u"a"_s, sql::arrayText(columns.at(4))}});
     transaction.commit();
     return Checked<int>::passed(workers);
 }

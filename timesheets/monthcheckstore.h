@@ -89,7 +89,13 @@ public:
     static Params monthParams(const MonthPeriod &period);
 
 private:
-    int countDifferences(const MonthPeriod &period);
+    // "with ... lines as (...)": every line of the check, unnamed and
+    // unordered, the journal rows the books lack something for only with
+    // `journalRecords`; differencesSql() names and orders them.
+    static QString linesSql(int days, bool journalRecords);
+    // The close's query: the number of the check's lines in "lines" and each
+    // worker's totals as text (w, h, p, f, a), one row when there are none.
+    static QString closeSql(int days);
 
     DataModule &m_data;
     Dataset m_differences;

@@ -116,6 +116,46 @@ private Q_SLOTS:
         QCOMPARE(lines(store), QStringList());
     }
 
+    // A journal row whose worker, product or operation is empty or names a
+    // row its book does not have: a line for each thing it lacks, and the
+    // close counts those lines as the check lists them.
+    void journalRowsTheBooksLack_data()
+    {
+        const QString worker = u"Запись журнала: работника нет в справочнике"_s;
+        const QString product = u"Запись журнала: изделия нет в справочнике"_s;
+        const QString operation = u"Запись журнала: операции нет в справочнике"_s;
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QStringList>("reasons");
+        QTest::newRow("no worker") << u"w_id=null"_s << QStringList{worker};
+        QTest::newRow("no product") << u"i_id=null"_s << QStringList{product};
+        QTest::newRow("no operation") << u"o_id=null"_s << QStringList{operation};
+        QTest::newRow("product and operation gone")
+            << u"i_id=999999, o_id=7000"_s << QStringList{product, operation};
+        QTest::newRow("all empty") << u"w_id=null, i_id=null, o_id=null"_s
+                                   << QStringList{product, operation, worker};
+        QTest::newRow("all in the books") << u"time=time"_s << QStringList{};
+    }
+
+    void journalRowsTheBooksLack()
+    {
+        QFETCH(QString, change);
+        QFETCH(QStringList, reasons);
+        makeCleanMonth();
+        const int row = m_db.addJournalRow(m_petrov, m_operation, march.first.addDays(20), 2, 3);
+        m_db.exec(u"update accounts_dep.smena set "_s + change + u" where id=:id"_s, {{u"id"_s, row}});
+        MonthCheckStore store(m_db.data());
+        store.check(march);
+        QStringList found;
+        for (const QString &line : lines(store)) {
+            if (line.contains(u"|Журнал, смена 2, запись %1|"_s.arg(row)))
+                found << line.section(u'|', -1);
+        }
+        QCOMPARE(found, reasons);
+        const Checked<int> closed =
+            store.close(march, store.differences().recordCount(), u"Администратор"_s, u"ПК-1"_s);
+        QVERIFY2(closed.isPassed(), qPrintable(closed.message()));
+    }
+
     // Days past the end of a shorter month are cleared by the shift rebuild.
     void daysPastTheEndOfTheMonth()
     {
@@ -180,6 +220,17 @@ private Q_SLOTS:
                      {u"Сидоров С.С.|Итог при закрытии: часы||7|8|Итоги месяца изменились после закрытия"_s,
                       u"Сидоров С.С.|Итог при закрытии: сделка||100.00|110.00|Итоги месяца изменились "
                       "после закрытия"_s}));
+    }
+
+    // A month without records closes with no worker's totals.
+    void closeAnEmptyMonth()
+    {
+        MonthCheckStore store(m_db.data());
+        const Checked<int> closed = store.close(march, 0, u"Администратор"_s, u"ПК-1"_s);
+        QVERIFY2(closed.isPassed(), qPrintable(closed.message()));
+        QCOMPARE(closed.value(), 0);
+        QVERIFY(store.state(march).closed);
+        QCOMPARE(m_db.count(u"accounts_dep.month_close_total"_s), 0);
     }
 
     // Refused while the differences are not those the administrator
