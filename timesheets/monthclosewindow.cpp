@@ -136,9 +136,16 @@ void MonthCloseWindow::closeChosenMonth()
     const MonthPeriod p = period();
     bool changedMeanwhile = false;
     guarded(this, [&] {
-        // The administrator decides on the differences as they are now.
         std::optional<BusyCursor> busy(std::in_place);
         showState(p);
+        // A month without differences closes at once: the close counts them
+        // itself, holding the month.  Otherwise the administrator decides
+        // on them as a check finds them now.
+        if (m_store.close(p, 0, roleCaption(role()), m_workstation).isPassed()) {
+            m_store.differences().close();
+            showState(p);
+            return;
+        }
         m_store.check(p);
         showFound();
         const int found = m_store.differences().recordCount();

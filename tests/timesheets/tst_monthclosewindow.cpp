@@ -162,6 +162,26 @@ private Q_SLOTS:
         QCOMPARE(m_messages.texts(), QStringList{u"Месяц Март 2025 не закрыт."_s});
     }
 
+    // A month whose differences were mended elsewhere after its check
+    // closes at once, without a question, and the old list goes.
+    void closeOfAMendedMonthClearsItsOldList()
+    {
+        m_db.addJournalRow(m_worker, m_operation, QDate(2025, 3, 5), 2, 6);
+        MonthCloseWindow window(m_db.data());
+        window.setRoleSource([] { return Role::Administrator; });
+        window.choose(2, 2025);
+        test::button(&window, QString(n::Check))->click();
+        QCOMPARE(test::gridColumn(&window, 5), QStringList{u"Строки нет в табеле"_s});
+
+        QVERIFY(MonthCheckStore(m_db.data()).rebuild(MonthPeriod::containing(QDate(2025, 3, 1))).isPassed());
+        test::button(&window, QString(n::Close))->click();
+        QVERIFY2(m_messages.shown.isEmpty(), qPrintable(m_messages.texts().join(u'\n')));
+        QCOMPARE(m_db.count(u"accounts_dep.month_close where reopened_at is null"_s), 1);
+        QCOMPARE(test::gridColumn(&window), QStringList());
+        auto *state = test::child<QLabel>(&window, QString(n::State));
+        QVERIFY2(state->text().startsWith(u"Месяц закрыт с "_s), qPrintable(state->text()));
+    }
+
     // The administrator accepts the differences he was shown: the month is
     // closed with them, its totals as the records give them.
     void closeWithAcceptedDifferences()
