@@ -3,6 +3,7 @@
 #include "db/dataset.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QLayout>
@@ -12,6 +13,7 @@
 #include <QScrollBar>
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <utility>
 
 namespace kordel {
@@ -22,6 +24,8 @@ constexpr int kTintPercent = 30;
 // A column is measured by the delegate on this many rows, those whose texts
 // are estimated widest.
 constexpr int kMeasuredRows = 4;
+// Estimates of texts remembered while a column is measured.
+constexpr qsizetype kKnownEstimates = 4096;
 // Measures are kept for this many datasets shown in a grid.
 constexpr qsizetype kRememberedDatasets = 16;
 
@@ -52,6 +56,36 @@ private:
     const QFontMetrics &m_metrics;
     std::array<qint16, 0x500> m_common; // Latin and Cyrillic
 };
+
+// What tells a value apart from others of its column for its text: its
+// kind and contents; a text by its data, shared by the texts repeated down
+// a column and kept by the dataset while the column is measured.  Nothing
+// for kinds not told apart this way.
+std::optional<QPair<int, qint64>> identityOf(const QVariant &value)
+{
+    const int kind = value.metaType().id() * 2 + (value.isNull() ? 1 : 0);
+    if (value.isNull())
+        return QPair<int, qint64>(kind, 0);
+    switch (value.metaType().id()) {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::Short:
+        return QPair<int, qint64>(kind, value.toLongLong());
+    case QMetaType::QDate:
+        return QPair<int, qint64>(kind, value.toDate().toJulianDay());
+    case QMetaType::QDateTime: {
+        // As written, the local day and time, without a time zone's rules.
+        const auto *at = static_cast<const QDateTime *>(value.constData());
+        return QPair<int, qint64>(kind,
+                                  at->date().toJulianDay() * 86'400'000 + at->time().msecsSinceStartOfDay());
+    }
+    case QMetaType::QString:
+        return QPair<int, qint64>(kind, qint64(reinterpret_cast<quintptr>(
+                                            static_cast<const QString *>(value.constData())->constData())));
+    default:
+        return std::nullopt;
+    }
+}
 
 QColor mixed(const QColor &base, const QColor &tint, int percent)
 {
@@ -290,10 +324,22 @@ int DataGrid::measureColumn(int column) const
     widest.fill({-1, -1});
     const QFontMetrics metrics = fontMetrics();
     CharacterWidths characters(metrics);
+    // A value met again is not formatted again: a month's hours, days and
+    // names repeat down their columns.
+    QHash<QPair<int, qint64>, int> known;
     const int rows = m_model->rowCount();
     for (int row = 0; row < rows; ++row) {
-        const int estimate =
-            characters.of(m_model->data(m_model->index(row, column), Qt::DisplayRole).toString());
+        const QModelIndex index = m_model->index(row, column);
+        const auto identity = identityOf(m_model->data(index, DatasetModel::ValueRole));
+        const auto found = identity ? known.constFind(*identity) : known.cend();
+        int estimate = 0;
+        if (found != known.cend()) {
+            estimate = *found;
+        } else {
+            estimate = characters.of(m_model->data(index, Qt::DisplayRole).toString());
+            if (identity && known.size() < kKnownEstimates)
+                known.insert(*identity, estimate);
+        }
         auto narrowest = std::min_element(widest.begin(), widest.end());
         if (estimate > narrowest->first)
             *narrowest = {estimate, row};
