@@ -14,11 +14,34 @@ namespace {
 
 constexpr Qt::Alignment kDefaultAlignment = Qt::AlignLeft | Qt::AlignVCenter;
 
-// Digits after the point that the value needs: 2 for 31.20, 0 for 40.
+// Digits a decimal keeps after its point.
+constexpr qsizetype kMostDecimals = 18;
+
+// Digits after the point that the value needs: 1 for 31.20, 0 for 40.00.
 int decimalsNeeded(const QVariant &value)
 {
     if (value.isNull())
         return 0;
+    if (value.metaType().id() == QMetaType::QString) {
+        // The server's text of a figure ("-12.3400"): its digits after the
+        // point but the trailing zeros, read off without making a number of
+        // it; any other text is read as a number.
+        const QStringView text = *static_cast<const QString *>(value.constData());
+        const auto digit = [&text](qsizetype at) { return text[at] >= u'0' && text[at] <= u'9'; };
+        qsizetype at = !text.isEmpty() && text.front() == u'-' ? 1 : 0;
+        const qsizetype first = at;
+        while (at < text.size() && digit(at))
+            ++at;
+        bool plain = at > first && (at == text.size() || text[at] == u'.');
+        qsizetype needed = 0;
+        for (qsizetype after = at + 1; plain && after < text.size(); ++after) {
+            plain = digit(after);
+            if (text[after] != u'0')
+                needed = after - at;
+        }
+        if (plain && needed <= kMostDecimals)
+            return int(needed);
+    }
     const QString text = Decimal::fromVariant(value).toString();
     const qsizetype point = text.indexOf(u'.');
     return point < 0 ? 0 : int(text.size() - point - 1);

@@ -78,6 +78,13 @@ private Q_SLOTS:
             << u"(1, 12::numeric), (2, 7)"_s << 2 << QStringList{u"12.00"_s, u"7.00"_s};
         QTest::newRow("negative amounts")
             << u"(1, -3.5::numeric), (2, 1200)"_s << 2 << QStringList{u"-3.50"_s, u"1200.00"_s};
+        QTest::newRow("trailing zeros of the server's text do not count")
+            << u"(1, 2.5000::numeric), (2, -1.200)"_s << 0 << QStringList{u"2.5"_s, u"-1.2"_s};
+        QTest::newRow("figures typed as text, one with a comma")
+            << u"(1, '1,25'::text), (2, '3')"_s << 0 << QStringList{u"1.25"_s, u"3.00"_s};
+        QTest::newRow("more decimals than an amount keeps")
+            << u"(1, 0.1234567890123456789012::numeric), (2, 1)"_s << 0
+            << QStringList{u"0.123456789012345678"_s, u"1.000000000000000000"_s};
         QTest::newRow("left to the format")
             << prices << -1 << QStringList{u"40"_s, u"31.2"_s, u"15.75"_s, u""_s};
     }
