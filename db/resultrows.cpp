@@ -61,12 +61,20 @@ public:
     {
         if (!m_looking)
             return nullptr;
+        // The same as the row above is the commonest repeat, and the
+        // cheapest to see.
+        if (m_last && m_last->first == bytes) {
+            ++m_found;
+            return &m_last->second;
+        }
         if (const auto known = m_texts.find(bytes); known != m_texts.end()) {
             ++m_found;
+            m_last = &*known;
             return &known->second;
         }
         if (++m_missed % m_tries == 0 && m_found < m_missed / 8) {
             m_looking = false;
+            m_last = nullptr;
             m_texts = {};
             m_keys = {};
         }
@@ -77,14 +85,15 @@ public:
         if (!m_looking || m_texts.size() >= kMostTexts || m_keyBytes + bytes.size() > kMostKeyBytes)
             return;
         m_keyBytes += bytes.size();
-        m_texts.emplace(m_keys.emplace_back(bytes), text);
+        m_last = &*m_texts.emplace(m_keys.emplace_back(bytes), text).first;
     }
 
 private:
     static constexpr std::size_t kMostTexts = std::size_t(1) << 16;
     static constexpr std::size_t kMostKeyBytes = std::size_t(4) << 20;
-    std::unordered_map<std::string_view, QString> m_texts; // keyed by the cell's bytes
-    std::deque<std::string> m_keys;                        // whose elements never move
+    std::unordered_map<std::string_view, QString> m_texts;              // keyed by the cell's bytes
+    std::deque<std::string> m_keys;                                     // whose elements never move
+    const std::pair<const std::string_view, QString> *m_last = nullptr; // the text last met
     std::size_t m_keyBytes = 0;
     std::size_t m_found = 0;
     std::size_t m_missed = 0;
