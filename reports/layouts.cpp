@@ -104,12 +104,12 @@ template <typename Row> class WorkerRuns
 public:
     explicit WorkerRuns(std::function<void(const QList<Row> &)> worker) : m_worker(std::move(worker)) {}
 
-    void add(const Row &row)
+    void add(Row row)
     {
         if (!m_rows.isEmpty() &&
             (row.workerId != m_rows.constFirst().workerId || row.fio != m_rows.constFirst().fio))
             flush();
-        m_rows << row;
+        m_rows.append(std::move(row));
     }
     void flush()
     {
@@ -385,8 +385,8 @@ public:
         QList<Row> rows;
         (m_store.*m_read)(m_period, m_kind, batch, [&](const Row &row) { rows << row; });
         WorkerRuns<Row> runs([&](const QList<Row> &worker) { m_lines(r, worker, m_first, m_second); });
-        for (const Row &row : std::as_const(rows))
-            runs.add(row);
+        for (Row &row : rows)
+            runs.add(std::move(row));
         runs.flush();
         m_next += batch.size();
         if (m_next < m_workers.size())

@@ -137,3 +137,10 @@ private:
 };
 
 } // namespace kordel::reports
+
+// A month's rows are read into lists of a hundred thousand and more: a row
+// of texts and decimals moves as its bytes when a list grows.
+Q_DECLARE_TYPEINFO(kordel::reports::WorkerDetailRow, Q_RELOCATABLE_TYPE);
+Q_DECLARE_TYPEINFO(kordel::reports::ProductDetailRow, Q_RELOCATABLE_TYPE);
+Q_DECLARE_TYPEINFO(kordel::reports::WorkerSummaryRow, Q_RELOCATABLE_TYPE);
+Q_DECLARE_TYPEINFO(kordel::reports::ProductSummaryRow, Q_RELOCATABLE_TYPE);

@@ -708,10 +708,26 @@ PageLayout::Shaped PageLayout::shapeText(const QString &text, bool bold) const
     layout.endLayout();
     Shaped shaped;
     shaped.text = text;
-    if (line.isValid()) {
-        shaped.runs = layout.glyphRuns();
-        shaped.width = line.horizontalAdvance();
-        shaped.ascent = line.ascent();
+    if (!line.isValid())
+        return shaped;
+    shaped.width = line.horizontalAdvance();
+    shaped.ascent = line.ascent();
+    for (const QGlyphRun &run : layout.glyphRuns()) {
+        const QRawFont font = run.rawFont();
+        auto batch = std::find_if(m_glyphs.cbegin(), m_glyphs.cend(),
+                                  [&](const Glyphs &glyphs) { return glyphs.font == font; });
+        if (batch == m_glyphs.cend()) {
+            m_glyphs.append(Glyphs{font, {}, {}});
+            batch = m_glyphs.cend() - 1;
+        }
+        Shaped::Run glyphs;
+        glyphs.font = int(batch - m_glyphs.cbegin());
+        glyphs.indexes = run.glyphIndexes();
+        const QList<QPointF> positions = run.positions();
+        glyphs.offsets.reserve(positions.size());
+        for (const QPointF &position : positions)
+            glyphs.offsets.append(position.toPoint());
+        shaped.runs.append(std::move(glyphs));
     }
     return shaped;
 }
@@ -743,18 +759,12 @@ void PageLayout::paintShaped(QPainter &painter, const Shaped &shaped, qreal x, q
         painter.drawText(QPointF(x, baseline), shaped.text);
         return;
     }
-    const QPointF origin(x, baseline - shaped.ascent);
-    for (const QGlyphRun &run : shaped.runs) {
-        const QRawFont font = run.rawFont();
-        auto batch = std::find_if(m_glyphs.begin(), m_glyphs.end(),
-                                  [&](const Glyphs &glyphs) { return glyphs.font == font; });
-        if (batch == m_glyphs.end()) {
-            m_glyphs.append(Glyphs{font, {}, {}});
-            batch = m_glyphs.end() - 1;
-        }
-        batch->indexes.append(run.glyphIndexes());
-        for (const QPointF &position : run.positions())
-            batch->positions.append(origin + position);
+    const QPoint origin = QPointF(x, baseline - shaped.ascent).toPoint();
+    for (const Shaped::Run &run : shaped.runs) {
+        Glyphs &batch = m_glyphs[run.font];
+        batch.indexes.append(run.indexes);
+        for (const QPoint &offset : run.offsets)
+            batch.positions.append(origin + offset);
     }
 }
 

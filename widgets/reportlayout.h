@@ -107,10 +107,19 @@ private:
 
     // A text laid out once: the same names, kinds and figures recur on
     // every page, and laying text out is what painting a report costs most.
+    // Its glyphs are kept by font (the number of the font's batch in
+    // m_glyphs) with their places on whole device pixels from the text's
+    // start, so that a text is painted the same wherever it stands.
     struct Shaped
     {
+        struct Run
+        {
+            int font = 0;
+            QList<quint32> indexes;
+            QList<QPoint> offsets;
+        };
         QString text;
-        QList<QGlyphRun> runs;
+        QList<Run> runs;
         qreal width = 0;
         qreal ascent = 0;
     };
@@ -210,6 +219,10 @@ private:
     // The glyphs of the page being painted, gathered by font and drawn as
     // one run each at the page's end: a PDF pays for every run it is given
     // (a text object and its state), not only for its glyphs.
+    // A glyph's place is written into the PDF as a number per glyph:
+    // whole device pixels (a fiftieth of a millimetre at the PDF's
+    // resolution) make it short, and the same text at another place gives
+    // the same bytes, which the page's compression finds again.
     struct Glyphs
     {
         QRawFont font;
