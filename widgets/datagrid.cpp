@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QScreen>
 #include <QScrollBar>
+#include <QWindow>
 #include <algorithm>
 #include <array>
 #include <optional>
@@ -191,12 +192,12 @@ DataGrid::DataGrid(QList<GridColumn> columns, QWidget *parent)
                 m_syncing = false;
             });
     connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
-        // Columns fit the rows of the dataset shown exactly; rows read later
-        // only widen them, so a filter does not make them jump.
-        if (m_model->rowCount() > 0) {
-            fitColumns(!m_fitted);
-            m_fitted = true;
-        }
+        // A window put away fits its grid when it is shown again: rows read
+        // meanwhile are measured for no one.
+        if (!isVisible() && window()->testAttribute(Qt::WA_WState_ExplicitShowHide))
+            m_fitPending = true;
+        else
+            fitToRows();
         if (dataset())
             followDataset(dataset()->recNo());
     });
@@ -269,6 +270,24 @@ void DataGrid::applyColumns()
     const auto &columns = m_model->columns();
     for (int i = 0; i < columns.size(); ++i)
         setColumnHidden(i, columns[i].hidden);
+}
+
+// Columns fit the rows of the dataset shown exactly; rows read later only
+// widen them, so a filter does not make them jump.
+void DataGrid::fitToRows()
+{
+    m_fitPending = false;
+    if (m_model->rowCount() > 0) {
+        fitColumns(!m_fitted);
+        m_fitted = true;
+    }
+}
+
+void DataGrid::showEvent(QShowEvent *event)
+{
+    if (m_fitPending)
+        fitToRows();
+    QTableView::showEvent(event);
 }
 
 void DataGrid::fitColumns(bool exactly)
@@ -400,7 +419,10 @@ int fittedWidthOf(const QTableView &grid, const std::function<int(int column, bo
 void widenWindowFor(QWidget *grid, const std::function<int()> &neededWidth)
 {
     QWidget *top = grid->window();
-    if (top == grid || top->isVisible() || top->minimumWidth() == top->maximumWidth() || !top->layout())
+    // A window on the screen keeps the width the user sees; one being shown
+    // (its grid fitting as it is shown) is not there yet.
+    const bool onScreen = top->isVisible() && (!top->windowHandle() || top->windowHandle()->isVisible());
+    if (top == grid || onScreen || top->minimumWidth() == top->maximumWidth() || !top->layout())
         return;
     // Lay the window out at its present size, in the style it will be shown
     // in, to learn the room around the grid; the grid's rows in view then

@@ -62,6 +62,7 @@ Q_SIGNALS:
     void rowDoubleClicked();
 
 protected:
+    void showEvent(QShowEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -77,6 +78,7 @@ private:
 
     void followDataset(int recNo);
     void applyColumns();
+    void fitToRows();
     void fitColumns(bool exactly);
     int measureColumn(int column) const;
     void widenWindow();
@@ -84,7 +86,8 @@ private:
     DatasetModel *m_model;
     QMetaObject::Connection m_currentConnection;
     bool m_syncing = false;
-    bool m_fitted = false; // columns fitted to rows of the dataset shown
+    bool m_fitted = false;     // columns fitted to rows of the dataset shown
+    bool m_fitPending = false; // rows read while the window was put away
     bool m_fitting = false;
     bool m_userResizing = false;
     bool m_userSized = false;                    // the user dragged a column border: widths are theirs

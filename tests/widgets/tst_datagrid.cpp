@@ -309,6 +309,34 @@ private Q_SLOTS:
         QCOMPARE(fixedWindow.width(), 300);
     }
 
+    // A window put away and opened again on rows read meanwhile fits them
+    // as it is shown, and widens for a longer text as a new window does.
+    void windowPutAwayFitsWhenShownAgain()
+    {
+        const QString longName = u"Константинопольский-Щербаков Александр Владимирович"_s;
+        Dataset list(m_db.data().connectionName(), u"again"_s, rowsOf({u"Ян"_s, u"Ли"_s}));
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        auto *grid = new DataGrid({{u"v"_s, u"ФИО"_s}, {u"v"_s, u"Копия"_s}}, &window);
+        layout->addWidget(grid);
+        window.resize(200, 200);
+        grid->setDataset(&list);
+        list.open();
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const int shortWidth = window.width();
+        window.hide();
+
+        list.setSql(rowsOf({u"Ян"_s, longName}));
+        list.open();
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY2(grid->columnWidth(0) >= grid->fontMetrics().horizontalAdvance(longName),
+                 qPrintable(QString::number(grid->columnWidth(0))));
+        QVERIFY2(window.width() > shortWidth, qPrintable(u"%1 <= %2"_s.arg(window.width()).arg(shortWidth)));
+        QVERIFY(!grid->horizontalScrollBar()->isVisible());
+    }
+
     // The selected row is drawn on a tint, in the cells' own colours: a red
     // or green mark stays red or green.
     void selectionKeepsCellColours()
