@@ -86,7 +86,9 @@ void GroupSheetStore::openSheet(GroupSheetKind kind, const MonthPeriod &period) 
 // Every earnings line counts, also one equal to a line of the other view
 // (union all), and each worker is paid on a row of his own even when another
 // worker has the same name (grouped by his id).  Each line is rounded to
-// kopecks as the views round it and the lines of the month are summed once
+// kopecks as the views round it (a cast to bigint rounds halves away from
+// zero, as round() does, on the exact product of the price and the pieces
+// in kopecks) and the lines of the month are summed once
 // per worker and group, in whole kopecks, before the names are joined on the
 // columns' own types (a household record's worker is an id of the worker
 // book, 1..999999).  The lines are sorted by the places of their group and
@@ -99,11 +101,11 @@ QString GroupSheetStore::payrollSql()
     return u"select p.fio, i.s_caption s_nom, i.id id_nom, e.money::numeric(15,2) sum_all, "
            "(e.money/1.2)::numeric(15,2) sum_all_12, p.id id_p from\n"
            "(select r.w_id, r.id_nom, sum(r.kopecks)*0.01 as money from\n"
-           "  (select f.id_p::integer as w_id, f.id_nom, (round(f.cnt*f.price, 2)*100)::bigint as kopecks\n"
+           "  (select f.id_p::integer as w_id, f.id_nom, (f.price*(f.cnt::bigint*100))::bigint as kopecks\n"
            "     from accounts_dep.fatigue f\n"
            "    where f.d_date<:data2 and f.d_date>=:data1 and f.id_p between 1 and 999999\n"
            "   union all\n"
-           "   select s.w_id, g.id_class_item, (round((s.kol_vo-s.brak)*s.cena, 2)*100)::bigint\n"
+           "   select s.w_id, g.id_class_item, (s.cena*((s.kol_vo-s.brak)::bigint*100))::bigint\n"
            "     from accounts_dep.smena s\n"
            "     join cmn_gds_and_srv.gds_and_srv g on g.id = s.i_id and g.id_msm_bs = 6\n"
            "    where s.data<:data4 and s.data>=:data3) r\n"
