@@ -35,6 +35,17 @@ QString rowsOf(const QStringList &texts)
     return u"select v from (values "_s + rows.join(u", "_s) + u") t(n, v) order by n"_s;
 }
 
+// A window holding only a grid, laid out as a list window lays it out.
+struct GridWindow
+{
+    explicit GridWindow(QList<GridColumn> columns) : grid(new DataGrid(std::move(columns), &window))
+    {
+        (new QVBoxLayout(&window))->addWidget(grid);
+    }
+    QWidget window;
+    DataGrid *grid;
+};
+
 // Counts how often the grid asks a cell's size, that is measures it.
 class CountingDelegate : public QStyledItemDelegate
 {
@@ -245,10 +256,8 @@ private Q_SLOTS:
     {
         Dataset list(m_db.data().connectionName(), u"wide"_s,
                      u"select repeat('Ж', 25) as a, repeat('Щ', 12) as b, 123456789 as c"_s);
-        QWidget window;
-        auto *layout = new QVBoxLayout(&window);
-        auto *grid = new DataGrid({{u"a"_s, u"A"_s}, {u"b"_s, u"B"_s}, {u"c"_s, u"Нормы (шт.)"_s}}, &window);
-        layout->addWidget(grid);
+        GridWindow box({{u"a"_s, u"A"_s}, {u"b"_s, u"B"_s}, {u"c"_s, u"Нормы (шт.)"_s}});
+        auto &[window, grid] = box;
         window.resize(300, 200);
         grid->setDataset(&list);
         list.open();
@@ -264,12 +273,10 @@ private Q_SLOTS:
         // A width the window gives a column before it is shown (a name
         // column of fixed width) widens it as well.
         Dataset given(m_db.data().connectionName(), u"given"_s, u"select 'Ян' as a, 1 as b, 2 as c"_s);
-        QWidget givenWindow;
-        auto *givenLayout = new QVBoxLayout(&givenWindow);
         GridColumn night{u"c"_s, u"C"_s};
         night.hidden = true;
-        auto *givenGrid = new DataGrid({{u"a"_s, u"A"_s}, {u"b"_s, u"B"_s}, night}, &givenWindow);
-        givenLayout->addWidget(givenGrid);
+        GridWindow givenBox({{u"a"_s, u"A"_s}, {u"b"_s, u"B"_s}, night});
+        auto &[givenWindow, givenGrid] = givenBox;
         givenWindow.resize(200, 200);
         givenGrid->setDataset(&given);
         given.open();
@@ -289,10 +296,8 @@ private Q_SLOTS:
 
         // Never wider than the screen.
         Dataset huge(m_db.data().connectionName(), u"huge"_s, u"select repeat('Ж', 400) as a"_s);
-        QWidget hugeWindow;
-        auto *hugeLayout = new QVBoxLayout(&hugeWindow);
-        auto *hugeGrid = new DataGrid({{u"a"_s, u"A"_s}}, &hugeWindow);
-        hugeLayout->addWidget(hugeGrid);
+        GridWindow hugeBox({{u"a"_s, u"A"_s}});
+        auto &[hugeWindow, hugeGrid] = hugeBox;
         hugeWindow.resize(300, 200);
         hugeGrid->setDataset(&huge);
         huge.open();
@@ -300,10 +305,8 @@ private Q_SLOTS:
         QVERIFY(hugeWindow.width() <= hugeWindow.screen()->availableGeometry().width());
 
         // A window of fixed size keeps it.
-        QWidget fixedWindow;
-        auto *fixedLayout = new QVBoxLayout(&fixedWindow);
-        auto *fixedGrid = new DataGrid({{u"a"_s, u"A"_s}, {u"b"_s, u"B"_s}}, &fixedWindow);
-        fixedLayout->addWidget(fixedGrid);
+        GridWindow fixedBox({{u"a"_s, u"A"_s}, {u"b"_s, u"B"_s}});
+        auto &[fixedWindow, fixedGrid] = fixedBox;
         fixedWindow.setFixedSize(300, 200);
         fixedGrid->setDataset(&list);
         QCOMPARE(fixedWindow.width(), 300);
@@ -315,10 +318,8 @@ private Q_SLOTS:
     {
         const QString longName = u"Константинопольский-Щербаков Александр Владимирович"_s;
         Dataset list(m_db.data().connectionName(), u"again"_s, rowsOf({u"Ян"_s, u"Ли"_s}));
-        QWidget window;
-        auto *layout = new QVBoxLayout(&window);
-        auto *grid = new DataGrid({{u"v"_s, u"ФИО"_s}, {u"v"_s, u"Копия"_s}}, &window);
-        layout->addWidget(grid);
+        GridWindow box({{u"v"_s, u"ФИО"_s}, {u"v"_s, u"Копия"_s}});
+        auto &[window, grid] = box;
         window.resize(200, 200);
         grid->setDataset(&list);
         list.open();
@@ -385,10 +386,8 @@ private Q_SLOTS:
         for (int i = 0; i < 60; ++i)
             names << u"Рабочий %1"_s.arg(i, 2, 10, QChar(u'0'));
         Dataset list(m_db.data().connectionName(), u"many"_s, rowsOf(names));
-        QWidget window;
-        auto *layout = new QVBoxLayout(&window);
-        auto *grid = new DataGrid({{u"v"_s, u"ФИО"_s}}, &window);
-        layout->addWidget(grid);
+        GridWindow box({{u"v"_s, u"ФИО"_s}});
+        auto &[window, grid] = box;
         grid->setContextMenuPolicy(Qt::ActionsContextMenu);
         grid->addAction(new QAction(u"Изменить время"_s, grid));
         grid->setDataset(&list);
