@@ -31,4 +31,9 @@ void refuseClosedMonth(const QString &connectionName, int month, int year)
               {{u"y"_s, year}, {u"m"_s, month}});
 }
 
+void giveMonthMemory(const QString &connectionName)
+{
+    sql::exec(connectionName, u"set local work_mem = '64MB'"_s);
+}
+
 } // namespace kordel

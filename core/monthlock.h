@@ -19,5 +19,9 @@ void holdMonth(const QString &connectionName, int month, int year);
 // month, which may find no row to be refused on.  Shares the month's lock,
 // when it is not held already.
 void refuseClosedMonth(const QString &connectionName, int month, int year);
+// Gives the statements of the running transaction over a whole month of a
+// big factory the memory to group, pivot and sort its rows in, which the
+// server's default would spill to disk.  Until the transaction ends.
+void giveMonthMemory(const QString &connectionName);
 
 } // namespace kordel

@@ -1,6 +1,7 @@
 #include "timesheets/groupsheetstore.h"
 
 #include "core/datamodule.h"
+#include "core/monthlock.h"
 #include "db/command.h"
 #include "db/transaction.h"
 
@@ -125,10 +126,8 @@ void GroupSheetStore::openPayroll(const MonthPeriod &period) const
     data.setParam(u"data3"_s, period.first);
     data.setParam(u"data2"_s, period.next);
     data.setParam(u"data4"_s, period.next);
-    // The month's lines of a big factory are grouped and sorted in memory:
-    // the default work_mem would spill them to disk.
     Transaction transaction(m_connectionName);
-    sql::exec(m_connectionName, u"set local work_mem = '64MB'"_s);
+    giveMonthMemory(m_connectionName);
     data.open();
     transaction.commit();
 }

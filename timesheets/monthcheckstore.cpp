@@ -26,13 +26,6 @@ QString dayArray(const QString &alias, int days = 31)
     return u"array["_s + cells.join(u", "_s) + u"]::integer[]"_s;
 }
 
-// The month's rows of a big factory, summed, paired and sorted in memory:
-// the default work_mem would spill them to disk.  For the transaction only.
-void giveMonthMemory(const QString &connection)
-{
-    sql::exec(connection, u"set local work_mem = '64MB'"_s);
-}
-
 } // namespace
 
 QString MonthState::text() const

@@ -224,9 +224,7 @@ Params rebuildParams(const MonthPeriod &period)
 void PieceworkStore::prepareRebuild(const MonthPeriod &period) const
 {
     const QString connection = m_data.connectionName();
-    // The month's journal is pivoted in memory; the default work_mem would
-    // spill it to disk at a big factory.
-    sql::exec(connection, u"set local work_mem = '64MB'"_s);
+    giveMonthMemory(connection);
     const Params params = rebuildParams(period);
     for (const QString &statement : rebuildStatements(period.days()).beforeLock)
         sql::exec(connection, statement, params);

@@ -236,9 +236,7 @@ ShiftSheetStore::RebuildStatements ShiftSheetStore::rebuildStatements()
 void ShiftSheetStore::prepareRebuild(const MonthPeriod &period)
 {
     const QString connection = m_data.connectionName();
-    // The month's journal is grouped in memory; the default work_mem would
-    // spill it to disk at a big factory.
-    sql::exec(connection, u"set local work_mem = '64MB'"_s);
+    giveMonthMemory(connection);
     const Params params = rebuildParams(period);
     for (const QString &statement : rebuildStatements().beforeLock)
         sql::exec(connection, statement, params);
