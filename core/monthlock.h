@@ -19,6 +19,25 @@ void holdMonth(const QString &connectionName, int month, int year);
 // month, which may find no row to be refused on.  Shares the month's lock,
 // when it is not held already.
 void refuseClosedMonth(const QString &connectionName, int month, int year);
+// A rebuild plans its writes without holding the month and, holding it,
+// plans again the workers written since it looked, as the database records
+// them (accounts_dep.month_written).  While it plans it shares the month's
+// plan, so that no other rebuild forgets that record meanwhile.
+void planMonth(const QString &connectionName, int month, int year);
+// A statement that remembers, under the setting `name` until the
+// transaction ends, which writers a look at the month's rows starting now
+// does not see.
+QString rememberMonthLookSql(const QString &name);
+// The workers (w_id, empty for a record without one) whose hours rows or
+// household records of the month :m of :y a writer wrote that the look
+// remembered under `name` did not see, or this transaction wrote.
+QString writtenSinceLookSql(const QString &name);
+// The same workers for the hours rows' w_id: those that are one.
+QString hoursWorkersWrittenSinceLookSql(const QString &name);
+// Holding the month: forgets the record of workers written in it, unless
+// another rebuild of the month is planning (its look may not see them yet).
+// This transaction's own entries stay for a rebuild after it in it.
+void forgetMonthWritten(const QString &connectionName, int month, int year);
 // Gives the statements of the running transaction over a whole month of a
 // big factory the memory to group, pivot and sort its rows in, which the
 // server's default would spill to disk.  Until the transaction ends.

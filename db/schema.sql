@@ -276,4 +276,8 @@ select s.w_id::numeric(15, 0) as id_p, i.id_nom,
 -- existing database can be given it).
 \ir month_close.sql
 
+-- The workers written in each month, for the month rebuilds (its own file,
+-- so that an existing database can be given it).
+\ir month_written.sql
+
 commit;

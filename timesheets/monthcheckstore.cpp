@@ -308,6 +308,7 @@ Check MonthCheckStore::rebuild(const MonthPeriod &period, const ShiftSheetStore:
     if (Check household = piecework.finishRebuild(period); household.isRefused())
         return household;
     shifts.finishRebuild(period);
+    forgetMonthWritten(connection, period.month, period.year);
     step(4);
     transaction.commit();
     return Check::passed();

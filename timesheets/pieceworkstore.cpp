@@ -9,6 +9,7 @@
 #include "timesheets/shiftsheetstore.h"
 
 #include <QStringList>
+#include <functional>
 
 using namespace Qt::StringLiterals;
 
@@ -208,6 +209,7 @@ Check PieceworkStore::rebuild(const MonthPeriod &period) const
     refuseClosedMonth(connection, period.month, period.year);
     if (Check done = finishRebuild(period); done.isRefused())
         return done;
+    forgetMonthWritten(connection, period.month, period.year);
     transaction.commit();
     return Check::passed();
 }
@@ -224,6 +226,7 @@ Params rebuildParams(const MonthPeriod &period)
 void PieceworkStore::prepareRebuild(const MonthPeriod &period) const
 {
     const QString connection = m_data.connectionName();
+    planMonth(connection, period.month, period.year);
     giveMonthMemory(connection);
     const Params params = rebuildParams(period);
     for (const QString &statement : rebuildStatements(period.days()).beforeLock)
@@ -369,22 +372,33 @@ PieceworkStore::RebuildStatements PieceworkStore::rebuildStatements(int days)
         u"select h.id, h.xmin as version, h.w_id, h.smena, h.i_type, h.i_night, h.id_nom "
         "from accounts_dep.h_tabel h where h.month=:m and h.year=:y "
         "and (h.smena=0 or (h.i_type=0 and h.i_night=0 and h.id_nom=0))"_s;
+    // Holding the month, only the rows and records of the workers written
+    // since the last look are read again.
+    const QString look = u"kordel.piecework_rebuild_look"_s;
+    const QString written = u"w_id in ("_s + hoursWorkersWrittenSinceLookSql(look) + u')';
+    const auto all = [](const QString &table) -> QString { return table; };
+    const auto ofWritten = [&](const QString &table) -> QString {
+        return u"(select * from "_s + table + u" where "_s + written + u')';
+    };
+    const QString recordsWritten = writtenSinceLookSql(look);
     // The household keys ('h') whose rows or records, and the shift keys
     // ('s') whose rows were written, added or taken away since they were
-    // seen; `now` selects the month's rows of both kinds as they are now.
-    const auto changed = [&](const QString &now, const QString &records) -> QString {
+    // seen; `now` selects the month's rows of both kinds as they are now,
+    // `seen` the rows seen of the same workers from the table named.
+    const auto changed = [&](const QString &now, const QString &records,
+                             const std::function<QString(const QString &)> &seen) -> QString {
         return u"create temp table piecework_rebuild_changed on commit drop as\nwith now as ("_s + now +
                u")\nselect 'h'::text as kind, h.w_id::numeric as w_id, h.i_type::numeric as i_type, "
                u"h.i_night, "
                "h.id_nom, null::integer as smena from ("_s +
                ShiftSheetStore::changedKeysSql(
                    u"select id, version, w_id, i_type, i_night, id_nom from now where smena=0"_s,
-                   u"pg_temp.piecework_rebuild_hseen"_s, householdKey) +
+                   seen(u"pg_temp.piecework_rebuild_hseen"_s), householdKey) +
                u") h\nunion select 'h', f.w_id, f.i_type, f.i_night, f.id_nom, null from ("_s + records +
                u") f\nunion select 's', s.w_id, null, null, null, s.smena from ("_s +
                ShiftSheetStore::changedKeysSql(
                    u"select id, version, w_id, smena from now where i_type=0 and i_night=0 and id_nom=0"_s,
-                   u"pg_temp.piecework_rebuild_seen"_s, {u"w_id"_s, u"smena"_s}) +
+                   seen(u"pg_temp.piecework_rebuild_seen"_s), {u"w_id"_s, u"smena"_s}) +
                u") s"_s;
     };
     // The changed household keys pivoted again from the records as they are
@@ -451,11 +465,13 @@ PieceworkStore::RebuildStatements PieceworkStore::rebuildStatements(int days)
         // The keys written while the month was pivoted are planned again
         // still without holding the month, so that holding it only the few
         // written since are left.
+        rememberMonthLookSql(look),
         u"create temp table piecework_rebuild_now on commit drop as "_s + versions,
         u"create temp table piecework_rebuild_fnow on commit drop as "_s + monthRecords,
         changed(u"select * from pg_temp.piecework_rebuild_now"_s,
                 ShiftSheetStore::changedKeysSql(u"select * from pg_temp.piecework_rebuild_fnow"_s,
-                                                u"pg_temp.piecework_rebuild_fseen"_s, householdKey)),
+                                                u"pg_temp.piecework_rebuild_fseen"_s, householdKey),
+                all),
     };
     statements.beforeLock += householdAgain;
     statements.beforeLock += shiftAgain;
@@ -476,13 +492,19 @@ PieceworkStore::RebuildStatements PieceworkStore::rebuildStatements(int days)
         u"create temp table piecework_rebuild_fnow on commit drop as select n.*, b.id as seen_id, "
         "b.w_id as seen_w_id, b.i_type as seen_i_type, b.i_night as seen_i_night, b.id_nom as seen_id_nom "
         "from ("_s +
-            monthRecords +
-            u") n full join pg_temp.piecework_rebuild_fseen b on b.id = n.id "
+            monthRecords + u" and (f.id_p in ("_s + recordsWritten +
+            u") or f.id_p is null and exists (select from ("_s + recordsWritten +
+            u") w where w.w_id is null))) n full join (select * from pg_temp.piecework_rebuild_fseen b "
+            "where b.w_id in ("_s +
+            recordsWritten + u") or b.w_id is null and exists (select from ("_s + recordsWritten +
+            u") w where w.w_id is null)) b on b.id = n.id "
             "where b.version is distinct from n.version"_s,
         // The month's rows read once for both kinds.
-        changed(versions, u"select w_id, i_type, i_night, id_nom from pg_temp.piecework_rebuild_fnow "
-                          "where id is not null union select seen_w_id, seen_i_type, seen_i_night, "
-                          "seen_id_nom from pg_temp.piecework_rebuild_fnow where seen_id is not null"_s),
+        changed(versions + u" and h."_s + written,
+                u"select w_id, i_type, i_night, id_nom from pg_temp.piecework_rebuild_fnow "
+                "where id is not null union select seen_w_id, seen_i_type, seen_i_night, "
+                "seen_id_nom from pg_temp.piecework_rebuild_fnow where seen_id is not null"_s,
+                ofWritten),
     };
     statements.underLock += householdAgain;
     statements.underLock += QStringList{

@@ -60,7 +60,9 @@ public:
     // transaction: the month pivoted and every write planned without holding
     // the month, then, the caller holding it, the keys written since planned
     // again and the writes made (refused, writing nothing, for a household
-    // record without group or night flag).  The month has a year.
+    // record without group or night flag).  The month has a year.  After
+    // the last rebuild it finishes, the caller forgets the month's record of
+    // workers written (forgetMonthWritten).
     void prepareRebuild(const MonthPeriod &period) const;
     Check finishRebuild(const MonthPeriod &period) const;
 

@@ -168,6 +168,7 @@ ShiftSheetStore::RebuildStatements ShiftSheetStore::rebuildStatements()
     const QString versions =
         u"select h.id, h.xmin as version, h.smena, h.w_id from accounts_dep.h_tabel h where "_s + month;
     const QStringList key{u"smena"_s, u"w_id"_s};
+    const QString look = u"kordel.shift_rebuild_look"_s;
     // The changed keys summed again from the journal as it is now, reading
     // only their workers' journal rows, and their writes planned again
     // against their rows as they are now.
@@ -199,7 +200,9 @@ ShiftSheetStore::RebuildStatements ShiftSheetStore::rebuildStatements()
                           u"select * from pg_temp.shift_rebuild_rows"_s),
         // The keys the upkeep wrote while the month was summed are planned
         // again still without holding the month, so that holding it only the
-        // few written since are left.
+        // few written since are left, found among the workers written by a
+        // writer this look does not see.
+        rememberMonthLookSql(look),
         u"create temp table shift_rebuild_now on commit drop as "_s + versions,
         u"create temp table shift_rebuild_changed on commit drop as\n"_s +
             changedKeysSql(u"select * from pg_temp.shift_rebuild_now"_s, u"pg_temp.shift_rebuild_seen"_s,
@@ -212,11 +215,13 @@ ShiftSheetStore::RebuildStatements ShiftSheetStore::rebuildStatements()
     };
     // Holding the month: the keys whose rows an upkeep wrote, added or took
     // away since, and the keys about to get a row (an upkeep that only
-    // updates writes nothing for them); only the month's row versions are
-    // read in full.  Then the planned writes.
+    // updates writes nothing for them); only the rows of the workers written
+    // since are read.  Then the planned writes.
+    const QString written = u"h.w_id in ("_s + hoursWorkersWrittenSinceLookSql(look) + u')';
     statements.underLock = {
         u"create temp table shift_rebuild_changed on commit drop as\n"_s +
-            changedKeysSql(versions, u"pg_temp.shift_rebuild_seen"_s, key) +
+            changedKeysSql(versions + u" and "_s + written,
+                           u"(select * from pg_temp.shift_rebuild_seen h where "_s + written + u')', key) +
             u"\nunion select p.smena, p.w_id from pg_temp.shift_rebuild_plan p where p.op = 'i'"_s,
     };
     statements.underLock += again;
@@ -236,6 +241,7 @@ ShiftSheetStore::RebuildStatements ShiftSheetStore::rebuildStatements()
 void ShiftSheetStore::prepareRebuild(const MonthPeriod &period)
 {
     const QString connection = m_data.connectionName();
+    planMonth(connection, period.month, period.year);
     giveMonthMemory(connection);
     const Params params = rebuildParams(period);
     for (const QString &statement : rebuildStatements().beforeLock)
@@ -279,6 +285,7 @@ int ShiftSheetStore::rebuild(const MonthPeriod &period, const Progress &progress
     holdMonth(connection, period.month, period.year);
     refuseClosedMonth(connection, period.month, period.year);
     const int written = finishRebuild(period);
+    forgetMonthWritten(connection, period.month, period.year);
     step(3);
     transaction.commit();
     return written;

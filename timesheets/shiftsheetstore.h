@@ -59,7 +59,9 @@ public:
     // The rebuild in its two parts, for a caller that runs them in its own
     // transaction: the month summed and every write planned without holding
     // the month, then, the caller holding it, the keys written since planned
-    // again and the writes made (returns the rows of the journal).
+    // again and the writes made (returns the rows of the journal).  After
+    // the last rebuild it finishes, the caller forgets the month's record of
+    // workers written (forgetMonthWritten).
     void prepareRebuild(const MonthPeriod &period);
     int finishRebuild(const MonthPeriod &period);
 

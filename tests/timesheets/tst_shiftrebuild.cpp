@@ -237,6 +237,49 @@ private Q_SLOTS:
         }
     }
 
+    // Another clerk rebuilds the month, start to end, while this rebuild
+    // plans, after a workstation wrote: it forgets nothing of the month's
+    // record of workers written that this rebuild, planned before the
+    // write, needs to plan that worker again.  Otherwise it would write the
+    // cells it planned and lose the workstation's hours.
+    void anotherRebuildMeanwhileLeavesWhatThisOneNeeds()
+    {
+        const MonthPeriod p = MonthPeriod::of(2, 2025);
+        const int worker = m_db.addWorker(u"Смирнов С.С."_s);
+        m_db.addJournalRow(worker, m_operation, p.first, 2, 8);
+        ShiftSheetStore store(m_db.data());
+        store.rebuild(p);
+        // A cell this rebuild plans to mend; the workstation mends it too,
+        // so the other clerk has nothing to write.
+        m_db.exec(u"update accounts_dep.h_tabel set d1 = 1 where w_id=:w"_s, {{u"w"_s, worker}});
+
+        Transaction transaction(connection());
+        store.prepareRebuild(p);
+        test::OtherWorkstation foreman(m_db, u"foreman"_s, [&](DataModule &client) {
+            sql::exec(client.connectionName(),
+                      u"insert into accounts_dep.smena(w_id, o_id, i_id, cena, kol_vo, brak, data, smena, time, "
+                      "ok) values (:w, :o, 0, 1, 1, 0, :d, 2, 5, 'no')"_s,
+                      {{u"w"_s, worker}, {u"o"_s, m_operation}, {u"d"_s, p.first}});
+            HoursUpkeep(client).shiftHours(worker, 2, p.first, HoursUpkeep::Mode::Upsert);
+        });
+        foreman.run();
+        test::OtherWorkstation clerk(m_db, u"clerk"_s,
+                                     [&](DataModule &client) { ShiftSheetStore(client).rebuild(p); });
+        clerk.run();
+        QVERIFY2(foreman.error().isEmpty() && clerk.error().isEmpty(),
+                 qPrintable(foreman.error() + clerk.error()));
+        holdMonth(connection(), p.month, p.year);
+        store.finishRebuild(p);
+        forgetMonthWritten(connection(), p.month, p.year);
+        transaction.commit();
+
+        QVERIFY(sheet().contains(key(worker, 2, u" 3.2025:"_s) + u" d1=13"_s));
+        // Alone, a rebuild forgets the month's record.
+        store.rebuild(p);
+        store.rebuild(p);
+        QCOMPARE(m_db.count(u"accounts_dep.month_written where year = 2025 and month = 3"_s), 0);
+    }
+
 private:
     struct Fixture
     {
