@@ -256,10 +256,11 @@ private Q_SLOTS:
         Transaction transaction(connection());
         store.prepareRebuild(p);
         test::OtherWorkstation foreman(m_db, u"foreman"_s, [&](DataModule &client) {
-            sql::exec(client.connectionName(),
-                      u"insert into accounts_dep.smena(w_id, o_id, i_id, cena, kol_vo, brak, data, smena, time, "
-                      "ok) values (:w, :o, 0, 1, 1, 0, :d, 2, 5, 'no')"_s,
-                      {{u"w"_s, worker}, {u"o"_s, m_operation}, {u"d"_s, p.first}});
+            sql::exec(
+                client.connectionName(),
+                u"insert into accounts_dep.smena(w_id, o_id, i_id, cena, kol_vo, brak, data, smena, time, "
+                "ok) values (:w, :o, 0, 1, 1, 0, :d, 2, 5, 'no')"_s,
+                {{u"w"_s, worker}, {u"o"_s, m_operation}, {u"d"_s, p.first}});
             HoursUpkeep(client).shiftHours(worker, 2, p.first, HoursUpkeep::Mode::Upsert);
         });
         foreman.run();
