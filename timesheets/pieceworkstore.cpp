@@ -366,6 +366,10 @@ PieceworkStore::RebuildStatements PieceworkStore::rebuildStatements(int days)
                                      "from pg_temp.piecework_rebuild_changed c where c.kind = 'h')"_s;
     const QString shiftChanged =
         u"(select c.w_id::integer, c.smena from pg_temp.piecework_rebuild_changed c where c.kind = 's')"_s;
+    // The workers of the changed shift keys, by which the month's rows and
+    // sums are looked up.
+    const QString shiftWorkersChanged = u"w_id = any(array(select c.w_id::integer from "
+                                        "pg_temp.piecework_rebuild_changed c where c.kind = 's'))"_s;
     const QStringList householdKey{u"w_id"_s, u"i_type"_s, u"i_night"_s, u"id_nom"_s};
 
     const QString versions =
@@ -375,7 +379,7 @@ PieceworkStore::RebuildStatements PieceworkStore::rebuildStatements(int days)
     // Holding the month, only the rows and records of the workers written
     // since the last look are read again.
     const QString look = u"kordel.piecework_rebuild_look"_s;
-    const QString written = u"w_id in ("_s + hoursWorkersWrittenSinceLookSql(look) + u')';
+    const QString written = u"w_id = any(array("_s + hoursWorkersWrittenSinceLookSql(look) + u"))"_s;
     const auto all = [](const QString &table) -> QString { return table; };
     const auto ofWritten = [&](const QString &table) -> QString {
         return u"(select * from "_s + table + u" where "_s + written + u')';
@@ -430,16 +434,18 @@ PieceworkStore::RebuildStatements PieceworkStore::rebuildStatements(int days)
     // reading only their workers' journal rows, and planned again.
     const QStringList shiftAgain{
         u"delete from pg_temp.piecework_rebuild_days t using pg_temp.piecework_rebuild_changed c "
-        "where c.kind = 's' and t.w_id = c.w_id and t.smena = c.smena"_s,
+        "where c.kind = 's' and t.w_id = c.w_id and t.smena = c.smena and t."_s +
+            shiftWorkersChanged,
         u"insert into pg_temp.piecework_rebuild_days "_s +
             journalDays(u" and (s.w_id, s.smena) in "_s + shiftChanged),
         u"delete from pg_temp.piecework_rebuild_plan p using pg_temp.piecework_rebuild_changed c "
         "where c.kind = 's' and p.w_id = c.w_id and p.smena = c.smena"_s,
         u"insert into pg_temp.piecework_rebuild_plan "_s +
-            plannedShiftWrites(
-                days, monthShiftRows + u" and (h.w_id, h.smena) in "_s + shiftChanged,
-                u"select * from pg_temp.piecework_rebuild_days t where (t.w_id, t.smena) in "_s +
-                    shiftChanged),
+            plannedShiftWrites(days,
+                               monthShiftRows + u" and h."_s + shiftWorkersChanged +
+                                   u" and (h.w_id, h.smena) in "_s + shiftChanged,
+                               u"select * from pg_temp.piecework_rebuild_days t where t."_s +
+                                   shiftWorkersChanged + u" and (t.w_id, t.smena) in "_s + shiftChanged),
     };
 
     RebuildStatements statements;
@@ -484,6 +490,12 @@ PieceworkStore::RebuildStatements PieceworkStore::rebuildStatements(int days)
         "i_night, id_nom from pg_temp.piecework_rebuild_now where smena=0"_s,
         u"alter table pg_temp.piecework_rebuild_fnow rename to piecework_rebuild_fseen"_s,
         u"drop table pg_temp.piecework_rebuild_now"_s,
+        // Held, the month's rows, records and sums are looked up by the few
+        // workers written since.
+        u"create index on pg_temp.piecework_rebuild_seen (w_id)"_s,
+        u"create index on pg_temp.piecework_rebuild_hseen (w_id)"_s,
+        u"create index on pg_temp.piecework_rebuild_fseen (w_id)"_s,
+        u"create index on pg_temp.piecework_rebuild_days (w_id)"_s,
     };
     statements.underLock = {
         // The month's records written, added or taken away since they were
@@ -492,13 +504,15 @@ PieceworkStore::RebuildStatements PieceworkStore::rebuildStatements(int days)
         u"create temp table piecework_rebuild_fnow on commit drop as select n.*, b.id as seen_id, "
         "b.w_id as seen_w_id, b.i_type as seen_i_type, b.i_night as seen_i_night, b.id_nom as seen_id_nom "
         "from ("_s +
-            monthRecords + u" and (f.id_p in ("_s + recordsWritten +
-            u") or f.id_p is null and exists (select from ("_s + recordsWritten +
-            u") w where w.w_id is null))) n full join (select * from pg_temp.piecework_rebuild_fseen b "
-            "where b.w_id in ("_s +
-            recordsWritten + u") or b.w_id is null and exists (select from ("_s + recordsWritten +
-            u") w where w.w_id is null)) b on b.id = n.id "
-            "where b.version is distinct from n.version"_s,
+            monthRecords + u" and f.id_p = any(array("_s + recordsWritten + u"))\nunion all "_s +
+            monthRecords + u" and f.id_p is null and exists (select from ("_s + recordsWritten +
+            u") w where w.w_id is null)) n full join (select * from pg_temp.piecework_rebuild_fseen b "
+            "where b.w_id = any(array("_s +
+            recordsWritten +
+            u")) union all select * from pg_temp.piecework_rebuild_fseen b "
+            "where b.w_id is null and exists (select from ("_s +
+            recordsWritten +
+            u") w where w.w_id is null)) b on b.id = n.id where b.version is distinct from n.version"_s,
         // The month's rows read once for both kinds.
         changed(versions + u" and h."_s + written,
                 u"select w_id, i_type, i_night, id_nom from pg_temp.piecework_rebuild_fnow "

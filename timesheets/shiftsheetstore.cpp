@@ -165,6 +165,9 @@ ShiftSheetStore::RebuildStatements ShiftSheetStore::rebuildStatements()
                               "as other_kind, "_s +
                               shiftDays(u"h."_s) + u" from accounts_dep.h_tabel h where "_s + month;
     const QString ofChanged = u"(select c.smena, c.w_id from pg_temp.shift_rebuild_changed c)"_s;
+    // The workers of the changed keys, by which the month's rows and sums
+    // are looked up.
+    const QString workersChanged = u"w_id = any(array(select c.w_id from pg_temp.shift_rebuild_changed c))"_s;
     const QString versions =
         u"select h.id, h.xmin as version, h.smena, h.w_id from accounts_dep.h_tabel h where "_s + month;
     const QStringList key{u"smena"_s, u"w_id"_s};
@@ -176,15 +179,17 @@ ShiftSheetStore::RebuildStatements ShiftSheetStore::rebuildStatements()
         // Few keys, read by their workers' journal rows, not by the month.
         u"analyze pg_temp.shift_rebuild_changed"_s,
         u"delete from pg_temp.shift_rebuild_rows t using pg_temp.shift_rebuild_changed c "
-        "where t.smena = c.smena and t.w_id = c.w_id"_s,
+        "where t.smena = c.smena and t.w_id = c.w_id and t."_s +
+            workersChanged,
         u"insert into pg_temp.shift_rebuild_rows\n"_s +
             journalShiftRows(u" and (s.smena, s.w_id) in "_s + ofChanged),
         u"delete from pg_temp.shift_rebuild_plan p using pg_temp.shift_rebuild_changed c "
         "where p.smena = c.smena and p.w_id = c.w_id"_s,
         u"insert into pg_temp.shift_rebuild_plan\n"_s +
-            plannedWrites(monthRows + u" and (h.smena, h.w_id) in "_s + ofChanged,
-                          u"select * from pg_temp.shift_rebuild_rows t where (t.smena, t.w_id) in "_s +
-                              ofChanged),
+            plannedWrites(monthRows + u" and h."_s + workersChanged + u" and (h.smena, h.w_id) in "_s +
+                              ofChanged,
+                          u"select * from pg_temp.shift_rebuild_rows t where t."_s + workersChanged +
+                              u" and (t.smena, t.w_id) in "_s + ofChanged),
         u"drop table pg_temp.shift_rebuild_changed"_s,
     };
     RebuildStatements statements;
@@ -212,12 +217,16 @@ ShiftSheetStore::RebuildStatements ShiftSheetStore::rebuildStatements()
     statements.beforeLock += QStringList{
         u"drop table pg_temp.shift_rebuild_seen"_s,
         u"alter table pg_temp.shift_rebuild_now rename to shift_rebuild_seen"_s,
+        // Held, the month's rows and sums are looked up by the few workers
+        // written since.
+        u"create index on pg_temp.shift_rebuild_seen (w_id)"_s,
+        u"create index on pg_temp.shift_rebuild_rows (w_id)"_s,
     };
     // Holding the month: the keys whose rows an upkeep wrote, added or took
     // away since, and the keys about to get a row (an upkeep that only
     // updates writes nothing for them); only the rows of the workers written
     // since are read.  Then the planned writes.
-    const QString written = u"h.w_id in ("_s + hoursWorkersWrittenSinceLookSql(look) + u')';
+    const QString written = u"h.w_id = any(array("_s + hoursWorkersWrittenSinceLookSql(look) + u"))"_s;
     statements.underLock = {
         u"create temp table shift_rebuild_changed on commit drop as\n"_s +
             changedKeysSql(versions + u" and "_s + written,
