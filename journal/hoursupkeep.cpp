@@ -48,10 +48,15 @@ private:
 
 enum Variant : qint64 { ShiftRow = 1, HouseholdRow = 2 };
 
-void lockKey(const QString &connectionName, int worker, const KeyHash &rest)
+// The month shared first (a month rebuild waits for us, and we for it),
+// then the row's key, in one round trip: the server takes them in the
+// order they are listed.
+void lockMonthAndKey(const QString &connectionName, const QDate &date, int worker, const KeyHash &rest)
 {
-    sql::exec(connectionName, u"select pg_advisory_xact_lock(:k1::int, :k2::int)"_s,
-              {{u"k1"_s, worker}, {u"k2"_s, rest.value()}});
+    sql::exec(
+        connectionName,
+        u"select pg_advisory_xact_lock_shared(:month::bigint), pg_advisory_xact_lock(:k1::int, :k2::int)"_s,
+        {{u"month"_s, monthLockKey(date.month(), date.year())}, {u"k1"_s, worker}, {u"k2"_s, rest.value()}});
 }
 
 // The day's sum as the cell will hold it; no detail row means no hours.  The
@@ -106,8 +111,8 @@ Check HoursUpkeep::shiftHours(int worker, int shift, const QDate &date, Mode mod
     const QString column = dayColumn(date.day());
 
     Transaction transaction(connection);
-    shareMonth(connection, date.month(), date.year()); // a month rebuild waits for us, and we for it
-    lockKey(connection, worker, KeyHash().add(ShiftRow).add(shift).add(date.month()).add(date.year()));
+    lockMonthAndKey(connection, date, worker,
+                    KeyHash().add(ShiftRow).add(shift).add(date.month()).add(date.year()));
 
     bool exists = true;
     if (mode == Mode::Upsert) {
@@ -201,9 +206,9 @@ Check HoursUpkeep::householdHours(int worker, int kind, int night, qint64 group,
     const QString column = dayColumn(date.day());
 
     Transaction transaction(connection);
-    shareMonth(connection, date.month(), date.year());
-    lockKey(connection, worker,
-            KeyHash().add(HouseholdRow).add(kind).add(night).add(group).add(date.month()).add(date.year()));
+    lockMonthAndKey(
+        connection, date, worker,
+        KeyHash().add(HouseholdRow).add(kind).add(night).add(group).add(date.month()).add(date.year()));
 
     bool exists = true;
     if (mode == Mode::Upsert) {
