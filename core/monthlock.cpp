@@ -23,12 +23,6 @@ qint64 monthPlanKey(int month, int year)
 
 } // namespace
 
-void shareMonth(const QString &connectionName, int month, int year)
-{
-    sql::exec(connectionName, u"select pg_advisory_xact_lock_shared(:k::bigint)"_s,
-              {{u"k"_s, monthLockKey(month, year)}});
-}
-
 void holdMonth(const QString &connectionName, int month, int year)
 {
     sql::exec(connectionName, u"select pg_advisory_xact_lock(:k::bigint)"_s,

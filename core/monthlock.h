@@ -8,11 +8,12 @@ namespace kordel {
 // cells are kept by the hours upkeep of every workstation.  Both take a
 // transaction-scoped advisory lock on the month: the upkeep shared, so
 // upkeeps never wait for each other, the rebuild exclusively, so it never
-// meets an upkeep half way and no cell is lost or doubled.  Both throw
-// DbError and hold the lock until their transaction ends.
-void shareMonth(const QString &connectionName, int month, int year);
-// The key both take, for statements that lock the month themselves.
+// meets an upkeep half way and no cell is lost or doubled.  Both hold the
+// lock until their transaction ends.
+// The key both take, for statements that lock the month themselves (the
+// upkeep shares it with the row's key in one statement).
 qint64 monthLockKey(int month, int year);
+// The rebuild's hold; throws DbError.
 void holdMonth(const QString &connectionName, int month, int year);
 // Refuses a month the administrator closed, as the database refuses every
 // write dated in it (DbError::closedMonthRefusal()): for the work on a whole
