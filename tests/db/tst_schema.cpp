@@ -4,6 +4,7 @@
 
 #include "core/datamodule.h"
 #include "db/dberror.h"
+#include "db/transaction.h"
 #include "journal/journalstore.h"
 #include "testdatabase.h"
 
@@ -235,6 +236,38 @@ private Q_SLOTS:
         QCOMPARE(m_db.count(u"accounts_dep.smena"_s), rows);
         QVERIFY_THROWS_EXCEPTION(DbError, m_db.exec(u"delete from accounts_dep.smena"_s));
         m_db.exec(u"delete from accounts_dep.month_close"_s);
+    }
+
+    // A database made before the rebuilds read the workers written since
+    // they looked gets the record and its triggers; run again, it keeps the
+    // record.  Every write of an hours row or household record, by any
+    // software, names its month and worker once a transaction.
+    void upgradeGivesTheRecordOfWorkersWritten()
+    {
+        m_db.exec(u"drop table accounts_dep.month_written"_s);
+        for (const char *table : {"h_tabel", "fatigue"}) {
+            for (const char *event : {"insert", "update", "delete"})
+                m_db.exec(u"drop trigger %1_written_%2 on accounts_dep.%1"_s.arg(QString::fromLatin1(table),
+                                                                                 QString::fromLatin1(event)));
+        }
+        QVERIFY(runUpgrade(u"month_written.sql"_s));
+        const int worker = m_db.addWorker(u"Майский М.М."_s);
+        {
+            Transaction transaction(m_db.data().connectionName());
+            for (int shift = 1; shift <= 2; ++shift)
+                m_db.exec(
+                    u"insert into accounts_dep.h_tabel(smena, w_id, month, year, d3) values (:s, :w, 5, 2025, 8)"_s,
+                    {{u"s"_s, shift}, {u"w"_s, worker}});
+            m_db.exec(u"update accounts_dep.h_tabel set month = 6 where w_id = :w and smena = 2"_s,
+                      {{u"w"_s, worker}});
+            transaction.commit();
+        }
+        const QString written = u"accounts_dep.month_written where w_id = :w and year = 2025"_s;
+        QCOMPARE(m_db.count(written + u" and month = 5"_s, {{u"w"_s, worker}}), 1);
+        QCOMPARE(m_db.count(written + u" and month = 6"_s, {{u"w"_s, worker}}), 1);
+        QVERIFY(runUpgrade(u"month_written.sql"_s));
+        QCOMPARE(m_db.count(written, {{u"w"_s, worker}}), 2);
+        m_db.exec(u"delete from accounts_dep.h_tabel where w_id = :w"_s, {{u"w"_s, worker}});
     }
 
 private:
