@@ -20,9 +20,9 @@ namespace {
 
 // Two clients saving the first hours of the same worker and month at once
 // would both find no row and both insert one, and the month would count the
-// hours twice.  The count, the sum and the write therefore run under a
-// transaction-scoped advisory lock on the row's key, so the second client
-// waits and then finds the first one's row.  A unique index would do the same
+// hours twice.  The sum and the write (an update, an insert when it found no
+// row) therefore run under a transaction-scoped advisory lock on the row's
+// key, so the second client waits and then updates the first one's row.  A unique index would do the same
 // job but would refuse the duplicate rows other software of the database may
 // already hold; the lock asks nothing of the schema.
 //
@@ -114,14 +114,6 @@ Check HoursUpkeep::shiftHours(int worker, int shift, const QDate &date, Mode mod
     lockMonthAndKey(connection, date, worker,
                     KeyHash().add(ShiftRow).add(shift).add(date.month()).add(date.year()));
 
-    bool exists = true;
-    if (mode == Mode::Upsert) {
-        exists = sql::scalar(connection,
-                             u"select count(w_id) as cnt from accounts_dep.h_tabel "
-                             "where w_id=:w and smena=:s and month=:m and year=:y"_s,
-                             key)
-                     .toInt() > 0;
-    }
     const std::optional<int> hours =
         hoursOf(connection,
                 u"select sum(time) as tim from accounts_dep.smena "
@@ -130,13 +122,13 @@ Check HoursUpkeep::shiftHours(int worker, int shift, const QDate &date, Mode mod
     if (!hours)
         return Check::refused(cellOverflowMessage()); // rolled back with the caller's write
 
+    // The month's row is updated; only when it has none is one added.
     Params write = key;
     write.insert(u"h"_s, *hours);
-    if (exists) {
-        m_write.run(u"update accounts_dep.h_tabel set "_s + column +
-                        u"=:h where w_id=:w and smena=:s and month=:m and year=:y"_s,
-                    write);
-    } else {
+    const int updated = m_write.run(u"update accounts_dep.h_tabel set "_s + column +
+                                        u"=:h where w_id=:w and smena=:s and month=:m and year=:y"_s,
+                                    write);
+    if (updated == 0 && mode == Mode::Upsert) {
         m_write.run(u"insert into accounts_dep.h_tabel(smena, w_id, month, year, "_s + column +
                         u") values(:s, :w, :m, :y, :h)"_s,
                     write);
@@ -210,15 +202,6 @@ Check HoursUpkeep::householdHours(int worker, int kind, int night, qint64 group,
         connection, date, worker,
         KeyHash().add(HouseholdRow).add(kind).add(night).add(group).add(date.month()).add(date.year()));
 
-    bool exists = true;
-    if (mode == Mode::Upsert) {
-        exists =
-            sql::scalar(connection,
-                        u"select count(w_id) as cnt from accounts_dep.h_tabel where w_id=:w and i_type=:t "
-                        "and month=:m and year=:y and id_nom=:g and i_night=:n"_s,
-                        key)
-                .toInt() > 0;
-    }
     const std::optional<int> hours =
         hoursOf(connection,
                 u"select sum(f.cnt) as tim from accounts_dep.fatigue f where f.id_p=:w and f.id_o=:t "
@@ -229,12 +212,11 @@ Check HoursUpkeep::householdHours(int worker, int kind, int night, qint64 group,
 
     Params write = key;
     write.insert(u"h"_s, *hours);
-    if (exists) {
-        m_write.run(u"update accounts_dep.h_tabel set "_s + column +
-                        u"=:h where w_id=:w and i_type=:t and month=:m and year=:y "
-                        "and i_night=:n and id_nom=:g"_s,
-                    write);
-    } else {
+    const int updated = m_write.run(u"update accounts_dep.h_tabel set "_s + column +
+                                        u"=:h where w_id=:w and i_type=:t and month=:m and year=:y "
+                                        "and i_night=:n and id_nom=:g"_s,
+                                    write);
+    if (updated == 0 && mode == Mode::Upsert) {
         m_write.run(u"insert into accounts_dep.h_tabel(i_type, w_id, month, year, "_s + column +
                         u", i_night, id_nom) values(:t, :w, :m, :y, :h, :n, :g)"_s,
                     write);
