@@ -15,6 +15,10 @@ namespace kordel {
 qint64 monthLockKey(int month, int year);
 // The rebuild's hold; throws DbError.
 void holdMonth(const QString &connectionName, int month, int year);
+// The hold of a rebuild, which then refuses a month the administrator
+// closed (refuseClosedMonth), in one round trip: while the month is held
+// every workstation's save waits.
+void holdOpenMonth(const QString &connectionName, int month, int year);
 // Refuses a month the administrator closed, as the database refuses every
 // write dated in it (DbError::closedMonthRefusal()): for the work on a whole
 // month, which may find no row to be refused on.  Shares the month's lock,

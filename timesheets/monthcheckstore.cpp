@@ -303,8 +303,7 @@ Check MonthCheckStore::rebuild(const MonthPeriod &period, const ShiftSheetStore:
     step(2);
     shifts.prepareRebuild(period);
     step(3);
-    holdMonth(connection, period.month, period.year);
-    refuseClosedMonth(connection, period.month, period.year);
+    holdOpenMonth(connection, period.month, period.year);
     if (Check household = piecework.finishRebuild(period); household.isRefused())
         return household;
     shifts.finishRebuild(period);

@@ -205,8 +205,7 @@ Check PieceworkStore::rebuild(const MonthPeriod &period) const
     // planned again, and the planned writes are made.
     Transaction transaction(connection);
     prepareRebuild(period);
-    holdMonth(connection, period.month, period.year);
-    refuseClosedMonth(connection, period.month, period.year);
+    holdOpenMonth(connection, period.month, period.year);
     if (Check done = finishRebuild(period); done.isRefused())
         return done;
     forgetMonthWritten(connection, period.month, period.year);
@@ -262,9 +261,9 @@ Check PieceworkStore::finishRebuild(const MonthPeriod &period) const
                               "ночи: табель не перестроен. Исправьте запись."_s.arg(
                                   who, broken.value(u"d_date"_s).toDate().toString(u"dd.MM.yyyy"_s)));
     }
-    for (qsizetype at = 1; at < statements.underLock.size(); ++at)
-        sql::exec(connection, statements.underLock.at(at), params);
-    sql::exec(connection, statements.done);
+    // Every workstation's save waits while the month is held: the rest of
+    // the statements go in one round trip.
+    sql::exec(connection, (statements.underLock.mid(1) << statements.done).join(u";\n"_s), params);
     return Check::passed();
 }
 

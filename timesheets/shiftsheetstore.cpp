@@ -262,11 +262,11 @@ int ShiftSheetStore::finishRebuild(const MonthPeriod &period)
     const QString connection = m_data.connectionName();
     const Params params = rebuildParams(period);
     const RebuildStatements statements = rebuildStatements();
-    for (const QString &statement : statements.underLock)
-        sql::exec(connection, statement, params);
-    const int written = sql::scalar(connection, u"select count(*) from pg_temp.shift_rebuild_rows"_s).toInt();
-    sql::exec(connection, statements.done);
-    return written;
+    // Every workstation's save waits while the month is held: its statements
+    // go in one round trip, and the count with the clean-up in another.
+    sql::exec(connection, statements.underLock.join(u";\n"_s), params);
+    return sql::scalar(connection, u"select count(*) from pg_temp.shift_rebuild_rows;\n"_s + statements.done)
+        .toInt();
 }
 
 Params ShiftSheetStore::rebuildParams(const MonthPeriod &period)
@@ -291,8 +291,7 @@ int ShiftSheetStore::rebuild(const MonthPeriod &period, const Progress &progress
     step(1);
     prepareRebuild(period);
     step(2);
-    holdMonth(connection, period.month, period.year);
-    refuseClosedMonth(connection, period.month, period.year);
+    holdOpenMonth(connection, period.month, period.year);
     const int written = finishRebuild(period);
     forgetMonthWritten(connection, period.month, period.year);
     step(3);
