@@ -310,6 +310,8 @@ Check MonthCheckStore::rebuild(const MonthPeriod &period, const ShiftSheetStore:
     forgetMonthWritten(connection, period.month, period.year);
     step(4);
     transaction.commit();
+    piecework.closeRebuild();
+    shifts.closeRebuild();
     return Check::passed();
 }
 

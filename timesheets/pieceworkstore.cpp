@@ -210,6 +210,7 @@ Check PieceworkStore::rebuild(const MonthPeriod &period) const
         return done;
     forgetMonthWritten(connection, period.month, period.year);
     transaction.commit();
+    closeRebuild();
     return Check::passed();
 }
 
@@ -228,8 +229,15 @@ void PieceworkStore::prepareRebuild(const MonthPeriod &period) const
     planMonth(connection, period.month, period.year);
     giveMonthMemory(connection);
     const Params params = rebuildParams(period);
-    for (const QString &statement : rebuildStatements(period.days()).beforeLock)
+    const RebuildStatements statements = rebuildStatements(period.days());
+    sql::exec(connection, statements.done); // what a rebuild whose clean-up failed left
+    for (const QString &statement : statements.beforeLock)
         sql::exec(connection, statement, params);
+}
+
+void PieceworkStore::closeRebuild() const
+{
+    sql::exec(m_data.connectionName(), rebuildStatements(31).done);
 }
 
 Check PieceworkStore::finishRebuild(const MonthPeriod &period) const
@@ -263,7 +271,7 @@ Check PieceworkStore::finishRebuild(const MonthPeriod &period) const
     }
     // Every workstation's save waits while the month is held: the rest of
     // the statements go in one round trip.
-    sql::exec(connection, (statements.underLock.mid(1) << statements.done).join(u";\n"_s), params);
+    sql::exec(connection, statements.underLock.mid(1).join(u";\n"_s), params);
     return Check::passed();
 }
 
@@ -390,7 +398,7 @@ PieceworkStore::RebuildStatements PieceworkStore::rebuildStatements(int days)
     // `seen` the rows seen of the same workers from the table named.
     const auto changed = [&](const QString &now, const QString &records,
                              const std::function<QString(const QString &)> &seen) -> QString {
-        return u"create temp table piecework_rebuild_changed on commit drop as\nwith now as ("_s + now +
+        return u"create temp table piecework_rebuild_changed as\nwith now as ("_s + now +
                u")\nselect 'h'::text as kind, h.w_id::numeric as w_id, h.i_type::numeric as i_type, "
                u"h.i_night, "
                "h.id_nom, null::integer as smena from ("_s +
@@ -453,26 +461,26 @@ PieceworkStore::RebuildStatements PieceworkStore::rebuildStatements(int days)
         // journal and the records: a row or record written after this has
         // another version, whether its journal row came before the month was
         // summed or after.
-        u"create temp table piecework_rebuild_seen on commit drop as "_s + monthShiftRows,
-        u"create temp table piecework_rebuild_hseen on commit drop as "_s + monthHouseholdRows,
-        u"create temp table piecework_rebuild_fseen on commit drop as "_s + monthRecords,
-        u"create temp table piecework_rebuild_days on commit drop as "_s + journalDays({}),
+        u"create temp table piecework_rebuild_seen as "_s + monthShiftRows,
+        u"create temp table piecework_rebuild_hseen as "_s + monthHouseholdRows,
+        u"create temp table piecework_rebuild_fseen as "_s + monthRecords,
+        u"create temp table piecework_rebuild_days as "_s + journalDays({}),
         // One row per worker, kind, night flag and group of the month's
         // household records; days past the month's end empty.
-        u"create temp table piecework_rebuild_household on commit drop as "_s + householdSums({}),
+        u"create temp table piecework_rebuild_household as "_s + householdSums({}),
         // Every write is planned against the rows as they were seen.
-        u"create temp table piecework_rebuild_hplan on commit drop as "_s +
+        u"create temp table piecework_rebuild_hplan as "_s +
             plannedHouseholdWrites(u"select * from pg_temp.piecework_rebuild_hseen"_s,
                                    u"select * from pg_temp.piecework_rebuild_household"_s),
-        u"create temp table piecework_rebuild_plan on commit drop as "_s +
+        u"create temp table piecework_rebuild_plan as "_s +
             plannedShiftWrites(days, u"select * from pg_temp.piecework_rebuild_seen"_s,
                                u"select * from pg_temp.piecework_rebuild_days"_s),
         // The keys written while the month was pivoted are planned again
         // still without holding the month, so that holding it only the few
         // written since are left.
         rememberMonthLookSql(look),
-        u"create temp table piecework_rebuild_now on commit drop as "_s + versions,
-        u"create temp table piecework_rebuild_fnow on commit drop as "_s + monthRecords,
+        u"create temp table piecework_rebuild_now as "_s + versions,
+        u"create temp table piecework_rebuild_fnow as "_s + monthRecords,
         changed(u"select * from pg_temp.piecework_rebuild_now"_s,
                 ShiftSheetStore::changedKeysSql(u"select * from pg_temp.piecework_rebuild_fnow"_s,
                                                 u"pg_temp.piecework_rebuild_fseen"_s, householdKey),
@@ -483,9 +491,9 @@ PieceworkStore::RebuildStatements PieceworkStore::rebuildStatements(int days)
     statements.beforeLock += QStringList{
         u"drop table pg_temp.piecework_rebuild_changed, pg_temp.piecework_rebuild_seen, "
         "pg_temp.piecework_rebuild_hseen, pg_temp.piecework_rebuild_fseen"_s,
-        u"create temp table piecework_rebuild_seen on commit drop as select id, version, w_id, smena "
+        u"create temp table piecework_rebuild_seen as select id, version, w_id, smena "
         "from pg_temp.piecework_rebuild_now where i_type=0 and i_night=0 and id_nom=0"_s,
-        u"create temp table piecework_rebuild_hseen on commit drop as select id, version, w_id, i_type, "
+        u"create temp table piecework_rebuild_hseen as select id, version, w_id, i_type, "
         "i_night, id_nom from pg_temp.piecework_rebuild_now where smena=0"_s,
         u"alter table pg_temp.piecework_rebuild_fnow rename to piecework_rebuild_fseen"_s,
         u"drop table pg_temp.piecework_rebuild_now"_s,
@@ -500,7 +508,7 @@ PieceworkStore::RebuildStatements PieceworkStore::rebuildStatements(int days)
         // The month's records written, added or taken away since they were
         // seen, as they are now and as they were (the rebuild looks at them
         // for a record without group or night flag before it goes on).
-        u"create temp table piecework_rebuild_fnow on commit drop as select n.*, b.id as seen_id, "
+        u"create temp table piecework_rebuild_fnow as select n.*, b.id as seen_id, "
         "b.w_id as seen_w_id, b.i_type as seen_i_type, b.i_night as seen_i_night, b.id_nom as seen_id_nom "
         "from ("_s +
             monthRecords + u" and f.id_p = any(array("_s + recordsWritten + u"))\nunion all "_s +
@@ -541,11 +549,12 @@ PieceworkStore::RebuildStatements PieceworkStore::rebuildStatements(int days)
         u"update accounts_dep.h_tabel h set ("_s + dayColumns(days) + u") = ("_s + dayColumns(days, u"p."_s) +
             u")\nfrom pg_temp.piecework_rebuild_plan p where h.id = p.id"_s,
     };
-    statements.done = u"drop table pg_temp.piecework_rebuild_seen, pg_temp.piecework_rebuild_hseen, "
-                      "pg_temp.piecework_rebuild_fseen, pg_temp.piecework_rebuild_days, "
-                      "pg_temp.piecework_rebuild_household, pg_temp.piecework_rebuild_hplan, "
-                      "pg_temp.piecework_rebuild_plan, pg_temp.piecework_rebuild_fnow, "
-                      "pg_temp.piecework_rebuild_changed"_s;
+    statements.done =
+        u"drop table if exists pg_temp.piecework_rebuild_seen, pg_temp.piecework_rebuild_hseen, "
+        "pg_temp.piecework_rebuild_fseen, pg_temp.piecework_rebuild_days, "
+        "pg_temp.piecework_rebuild_household, pg_temp.piecework_rebuild_hplan, "
+        "pg_temp.piecework_rebuild_plan, pg_temp.piecework_rebuild_fnow, "
+        "pg_temp.piecework_rebuild_changed, pg_temp.piecework_rebuild_now"_s;
     return statements;
 }
 

@@ -62,9 +62,12 @@ public:
     // again and the writes made (refused, writing nothing, for a household
     // record without group or night flag).  The month has a year.  After
     // the last rebuild it finishes, the caller forgets the month's record of
-    // workers written (forgetMonthWritten).
+    // workers written (forgetMonthWritten).  Once the transaction is
+    // committed, the close drops the rebuild's working tables, so that the
+    // month is not held while they go.
     void prepareRebuild(const MonthPeriod &period) const;
     Check finishRebuild(const MonthPeriod &period) const;
+    void closeRebuild() const;
 
     // The rebuild's statements for a month of `days` days, in their order,
     // with the parameters :m, :y (month, year), :f, :n (first day, first day

@@ -197,10 +197,10 @@ ShiftSheetStore::RebuildStatements ShiftSheetStore::rebuildStatements()
         // First the month's rows with their versions, then the journal: a
         // row an upkeep writes after this has another version, whether its
         // journal row came before the month was summed or after.
-        u"create temp table shift_rebuild_seen on commit drop as "_s + monthRows,
-        u"create temp table shift_rebuild_rows on commit drop as "_s + journalShiftRows({}),
+        u"create temp table shift_rebuild_seen as "_s + monthRows,
+        u"create temp table shift_rebuild_rows as "_s + journalShiftRows({}),
         // Every write is planned against the rows as they were seen.
-        u"create temp table shift_rebuild_plan on commit drop as "_s +
+        u"create temp table shift_rebuild_plan as "_s +
             plannedWrites(u"select * from pg_temp.shift_rebuild_seen"_s,
                           u"select * from pg_temp.shift_rebuild_rows"_s),
         // The keys the upkeep wrote while the month was summed are planned
@@ -208,8 +208,8 @@ ShiftSheetStore::RebuildStatements ShiftSheetStore::rebuildStatements()
         // few written since are left, found among the workers written by a
         // writer this look does not see.
         rememberMonthLookSql(look),
-        u"create temp table shift_rebuild_now on commit drop as "_s + versions,
-        u"create temp table shift_rebuild_changed on commit drop as\n"_s +
+        u"create temp table shift_rebuild_now as "_s + versions,
+        u"create temp table shift_rebuild_changed as\n"_s +
             changedKeysSql(u"select * from pg_temp.shift_rebuild_now"_s, u"pg_temp.shift_rebuild_seen"_s,
                            key),
     };
@@ -228,7 +228,7 @@ ShiftSheetStore::RebuildStatements ShiftSheetStore::rebuildStatements()
     // since are read.  Then the planned writes.
     const QString written = u"h.w_id = any(array("_s + hoursWorkersWrittenSinceLookSql(look) + u"))"_s;
     statements.underLock = {
-        u"create temp table shift_rebuild_changed on commit drop as\n"_s +
+        u"create temp table shift_rebuild_changed as\n"_s +
             changedKeysSql(versions + u" and "_s + written,
                            u"(select * from pg_temp.shift_rebuild_seen h where "_s + written + u')', key) +
             u"\nunion select p.smena, p.w_id from pg_temp.shift_rebuild_plan p where p.op = 'i'"_s,
@@ -243,7 +243,8 @@ ShiftSheetStore::RebuildStatements ShiftSheetStore::rebuildStatements()
             u" from pg_temp.shift_rebuild_plan p where p.op = 'i' order by p.smena, p.w_id"_s,
     };
     statements.done =
-        u"drop table pg_temp.shift_rebuild_seen, pg_temp.shift_rebuild_rows, pg_temp.shift_rebuild_plan"_s;
+        u"drop table if exists pg_temp.shift_rebuild_seen, pg_temp.shift_rebuild_rows, "
+        "pg_temp.shift_rebuild_plan, pg_temp.shift_rebuild_now, pg_temp.shift_rebuild_changed"_s;
     return statements;
 }
 
@@ -253,19 +254,23 @@ void ShiftSheetStore::prepareRebuild(const MonthPeriod &period)
     planMonth(connection, period.month, period.year);
     giveMonthMemory(connection);
     const Params params = rebuildParams(period);
-    for (const QString &statement : rebuildStatements().beforeLock)
+    const RebuildStatements statements = rebuildStatements();
+    sql::exec(connection, statements.done); // what a rebuild whose clean-up failed left
+    for (const QString &statement : statements.beforeLock)
         sql::exec(connection, statement, params);
 }
 
-int ShiftSheetStore::finishRebuild(const MonthPeriod &period)
+void ShiftSheetStore::finishRebuild(const MonthPeriod &period)
 {
-    const QString connection = m_data.connectionName();
-    const Params params = rebuildParams(period);
-    const RebuildStatements statements = rebuildStatements();
-    // Every workstation's save waits while the month is held: its statements
-    // go in one round trip, and the count with the clean-up in another.
-    sql::exec(connection, statements.underLock.join(u";\n"_s), params);
-    return sql::scalar(connection, u"select count(*) from pg_temp.shift_rebuild_rows;\n"_s + statements.done)
+    // Every workstation's save waits while the month is held: the
+    // statements go in one round trip.
+    sql::exec(m_data.connectionName(), rebuildStatements().underLock.join(u";\n"_s), rebuildParams(period));
+}
+
+int ShiftSheetStore::closeRebuild()
+{
+    return sql::scalar(m_data.connectionName(),
+                       u"select count(*) from pg_temp.shift_rebuild_rows;\n"_s + rebuildStatements().done)
         .toInt();
 }
 
@@ -292,11 +297,11 @@ int ShiftSheetStore::rebuild(const MonthPeriod &period, const Progress &progress
     prepareRebuild(period);
     step(2);
     holdOpenMonth(connection, period.month, period.year);
-    const int written = finishRebuild(period);
+    finishRebuild(period);
     forgetMonthWritten(connection, period.month, period.year);
     step(3);
     transaction.commit();
-    return written;
+    return closeRebuild();
 }
 
 QString ShiftSheetStore::monthHoursSql()

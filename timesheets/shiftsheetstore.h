@@ -59,11 +59,14 @@ public:
     // The rebuild in its two parts, for a caller that runs them in its own
     // transaction: the month summed and every write planned without holding
     // the month, then, the caller holding it, the keys written since planned
-    // again and the writes made (returns the rows of the journal).  After
-    // the last rebuild it finishes, the caller forgets the month's record of
-    // workers written (forgetMonthWritten).
+    // again and the writes made.  After the last rebuild it finishes, the
+    // caller forgets the month's record of workers written
+    // (forgetMonthWritten).  Once the transaction is committed, the close
+    // drops the rebuild's working tables, so that the month is not held
+    // while they go, and returns the rows of the journal.
     void prepareRebuild(const MonthPeriod &period);
-    int finishRebuild(const MonthPeriod &period);
+    void finishRebuild(const MonthPeriod &period);
+    int closeRebuild();
 
     // One line per worker with hours rows in the month, by name.
     QList<MonthHoursLine> monthHours(const MonthPeriod &period);
