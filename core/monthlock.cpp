@@ -33,9 +33,10 @@ void holdOpenMonth(const QString &connectionName, int month, int year)
 {
     // The month is looked up once it is held: the guard reads the closes
     // with a snapshot of its own, taken after the lock was granted.
-    sql::exec(connectionName,
-              u"select pg_advisory_xact_lock(:k::bigint), accounts_dep.month_guard(:y::integer, :m::integer)"_s,
-              {{u"k"_s, monthLockKey(month, year)}, {u"y"_s, year}, {u"m"_s, month}});
+    sql::exec(
+        connectionName,
+        u"select pg_advisory_xact_lock(:k::bigint), accounts_dep.month_guard(:y::integer, :m::integer)"_s,
+        {{u"k"_s, monthLockKey(month, year)}, {u"y"_s, year}, {u"m"_s, month}});
 }
 
 void refuseClosedMonth(const QString &connectionName, int month, int year)
