@@ -14,3 +14,7 @@ create index if not exists smena_data_month on accounts_dep.smena (data)
 -- Household records of a month by the month they are booked to (the
 -- average-piecework rate prices them), not by their day.
 create index if not exists fatigue_i_year_i_mnth on accounts_dep.fatigue (i_year, i_mnth);
+
+-- Household records of one worker in a month: a rebuild holding the month
+-- reads again those of the workers written since it looked.
+create index if not exists fatigue_id_p_d_date on accounts_dep.fatigue (id_p, d_date);

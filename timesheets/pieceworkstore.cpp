@@ -511,8 +511,8 @@ PieceworkStore::RebuildStatements PieceworkStore::rebuildStatements(int days)
         u"create temp table piecework_rebuild_fnow as select n.*, b.id as seen_id, "
         "b.w_id as seen_w_id, b.i_type as seen_i_type, b.i_night as seen_i_night, b.id_nom as seen_id_nom "
         "from ("_s +
-            monthRecords + u" and f.id_p in ("_s + recordsWritten + u")\nunion all "_s + monthRecords +
-            u" and f.id_p is null and exists (select from ("_s + recordsWritten +
+            monthRecords + u" and f.id_p = any(array("_s + recordsWritten + u"))\nunion all "_s +
+            monthRecords + u" and f.id_p is null and exists (select from ("_s + recordsWritten +
             u") w where w.w_id is null)) n full join (select * from pg_temp.piecework_rebuild_fseen b "
             "where b.w_id = any(array("_s +
             recordsWritten +
