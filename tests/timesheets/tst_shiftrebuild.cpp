@@ -273,6 +273,7 @@ private Q_SLOTS:
         store.finishRebuild(p);
         forgetMonthWritten(connection(), p.month, p.year);
         transaction.commit();
+        store.closeRebuild();
 
         QVERIFY(sheet().contains(key(worker, 2, u" 3.2025:"_s) + u" d1=13"_s));
         // Alone, a rebuild forgets the month's record.
