@@ -72,7 +72,8 @@ public:
     // The rebuild's statements for a month of `days` days, in their order,
     // with the parameters :m, :y (month, year), :f, :n (first day, first day
     // of the next month): those run before the month is held, those run
-    // holding it, and the last.
+    // holding it, and the drop of the working tables, after the commit (and
+    // before a rebuild, of any left over).
     struct RebuildStatements
     {
         QStringList beforeLock;

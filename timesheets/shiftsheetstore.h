@@ -73,7 +73,9 @@ public:
 
     // The rebuild's statements in order, with the parameters :m, :y, :first
     // and :next (the first days of the month and of the next one): those
-    // run before the month is held, those run holding it, and the last.
+    // run before the month is held, those run holding it, and the drop of
+    // the working tables, after the commit (and before a rebuild, of any
+    // left over).
     struct RebuildStatements
     {
         QStringList beforeLock;
